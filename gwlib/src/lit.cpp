@@ -1,0 +1,4 @@
+// Placeholder: the light table is not built yet.
+#include "gwlib/src/lit.h"
+
+void LitInit() {}

@@ -1,0 +1,5 @@
+// The light table.
+#pragma once
+
+// All slots free.
+void LitInit();

@@ -1,0 +1,5 @@
+// Race sound control.
+#pragma once
+
+void SeStopAll();
+void SeStopMusic();

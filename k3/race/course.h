@@ -1,0 +1,4 @@
+// Course models, zones, targets and the course light.
+#pragma once
+
+void CourseInitLight();

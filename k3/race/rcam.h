@@ -1,0 +1,4 @@
+// The race camera.
+#pragma once
+
+void RcamSetDefaultProjection();

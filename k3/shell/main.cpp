@@ -1,0 +1,3 @@
+#include "k3/shell/app.h"
+
+int main() { return WinMain(); }

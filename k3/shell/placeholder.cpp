@@ -1,0 +1,30 @@
+#include "k3/shell/placeholder.h"
+
+namespace {
+std::vector<std::string> g_calls;
+int g_menuResult = 0;
+int g_ghostRead = 0;
+bool g_raceRunning = true;
+int g_menuCode = 0;
+bool g_pollOk = true;
+}  // namespace
+
+void PlaceholderNote(const char* call, int arg) {
+    // Bounded: a long run must not grow without end.
+    if (g_calls.size() >= 4096) g_calls.erase(g_calls.begin(), g_calls.begin() + 2048);
+    g_calls.push_back(std::string(call) + "(" + std::to_string(arg) + ")");
+}
+const std::vector<std::string>& PlaceholderCalls() { return g_calls; }
+void PlaceholderClearCalls() { g_calls.clear(); }
+
+void PlaceholderSetMenuResult(int r) { g_menuResult = r; }
+void PlaceholderSetGhostReadResult(int r) { g_ghostRead = r; }
+void PlaceholderSetRaceRunning(bool running) { g_raceRunning = running; }
+void PlaceholderSetMenuCode(int code) { g_menuCode = code; }
+void PlaceholderSetPollResult(bool ok) { g_pollOk = ok; }
+
+int PlaceholderMenuResult() { return g_menuResult; }
+int PlaceholderGhostReadResult() { return g_ghostRead; }
+bool PlaceholderRaceRunning() { return g_raceRunning; }
+int PlaceholderMenuCode() { return g_menuCode; }
+bool PlaceholderPollResult() { return g_pollOk; }

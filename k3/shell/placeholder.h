@@ -1,0 +1,24 @@
+// Modules that are not built yet stand here with bodies that do nothing. Each
+// notes its calls, and the few whose answer steers the game take a preset
+// answer, so the code around them can already be run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+void PlaceholderNote(const char* call, int arg = 0);
+const std::vector<std::string>& PlaceholderCalls();
+void PlaceholderClearCalls();
+
+// Preset answers (defaults: menu stays, ghost file not read, race goes on).
+void PlaceholderSetMenuResult(int result);
+void PlaceholderSetGhostReadResult(int result);
+void PlaceholderSetRaceRunning(bool running);
+void PlaceholderSetMenuCode(int code);
+void PlaceholderSetPollResult(bool ok);
+
+int PlaceholderMenuResult();
+int PlaceholderGhostReadResult();
+bool PlaceholderRaceRunning();
+int PlaceholderMenuCode();
+bool PlaceholderPollResult();

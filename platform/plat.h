@@ -1,0 +1,130 @@
+// Platform layer: the only code that talks to SDL. Window, GL context, events,
+// key states, clock, message boxes, display mode and data-path resolution.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct PlatWindow;     // one program window
+struct PlatGLContext;  // one OpenGL context on a window
+
+// ---- start-up ---------------------------------------------------------------
+// Starts the video and event services. 0 on success, -1 when they cannot start.
+int PlatInit();
+// Closes every window and stops the services started by PlatInit.
+void PlatShutdown();
+
+// ---- windows ----------------------------------------------------------------
+enum PlatWindowStyle {
+    PLAT_WINDOW_POPUP = 0,   // no frame (the fullscreen build)
+    PLAT_WINDOW_FRAMED = 1,  // framed and resizable (the windowed build)
+};
+// Creates a hidden window whose client area is width x height, ready for GL.
+PlatWindow* PlatCreateWindow(const char* title, int style, int width, int height);
+void PlatDestroyWindow(PlatWindow* w);
+void PlatShowWindow(PlatWindow* w);
+// Moves the window and sets its client size.
+void PlatMoveWindow(PlatWindow* w, int x, int y, int width, int height);
+void PlatGetDesktopSize(int* width, int* height);
+// Drawable size in pixels.
+void PlatGetClientSize(PlatWindow* w, int* width, int* height);
+// Outer size: client size plus the frame the window manager reports.
+void PlatGetWindowSize(PlatWindow* w, int* width, int* height);
+// Switches the display to width x height with the window covering it.
+int PlatSetDisplayMode(PlatWindow* w, int width, int height);
+// Leaves the display mode set by PlatSetDisplayMode.
+void PlatRestoreDisplay(PlatWindow* w);
+void PlatShowCursor(bool show);
+
+// ---- OpenGL -------------------------------------------------------------------
+// Compatibility context, RGB 8 bits each, no alpha, depth 24 or better, double
+// buffered, no vsync; made current on the calling thread. Null on failure.
+PlatGLContext* PlatGLCreateContext(PlatWindow* w);
+void PlatGLDeleteContext(PlatGLContext* c);
+void PlatGLSwap(PlatWindow* w);
+
+// ---- events -------------------------------------------------------------------
+enum PlatEventType {
+    PLAT_EV_NONE = 0,
+    PLAT_EV_KEYDOWN,  // key: virtual-key code; repeat: 1 for auto-repeat
+    PLAT_EV_KEYUP,    // key: virtual-key code
+    PLAT_EV_SIZE,     // width, height: the new client size
+    PLAT_EV_CLOSE,    // the user or the window manager asks to close the window
+    PLAT_EV_QUIT,     // PlatPostQuit was called; code: its exit code
+};
+struct PlatEvent {
+    int type;
+    PlatWindow* window;
+    int key;
+    int repeat;
+    int width, height;
+    int code;
+};
+// Takes one waiting event off the queue, updating the key and focus states on
+// the way. False when nothing is waiting. Events of no interest to the program
+// are consumed and reported as PLAT_EV_NONE.
+bool PlatPeekEvent(PlatEvent* ev);
+// Queues a PLAT_EV_QUIT behind the events already waiting.
+void PlatPostQuit(int code);
+// Called at the start of every PlatPeekEvent; tests use it to push input at
+// chosen moments of a running loop. Null removes it.
+void PlatSetPumpHook(void (*hook)(void* user), void* user);
+
+// ---- keyboard -----------------------------------------------------------------
+// Virtual-key codes keep the Windows numbering the key bindings use.
+enum {
+    PLAT_VK_BACK = 8, PLAT_VK_TAB = 9, PLAT_VK_RETURN = 13, PLAT_VK_SHIFT = 16,
+    PLAT_VK_CONTROL = 17, PLAT_VK_MENU = 18, PLAT_VK_ESCAPE = 27, PLAT_VK_SPACE = 32,
+    PLAT_VK_LEFT = 37, PLAT_VK_UP = 38, PLAT_VK_RIGHT = 39, PLAT_VK_DOWN = 40,
+    PLAT_VK_F1 = 112, PLAT_VK_F2 = 113, PLAT_VK_F12 = 123,
+};
+// Virtual-key code for an SDL keycode, 0 for keys the game has no code for.
+int PlatKeyFromSdl(int sdlKeycode);
+// SDL keycode for a virtual-key code (tests use it to push key events), 0 if none.
+int PlatSdlFromKey(int vk);
+// True while the key is down, as of the events taken so far.
+bool PlatKeyDown(int vk);
+// True while the window has input focus.
+bool PlatHasFocus(PlatWindow* w);
+// Pushes key and window events into the queue as the window system would.
+void PlatPushKey(PlatWindow* w, int vk, bool down, bool repeat = false);
+void PlatPushFocus(PlatWindow* w, bool gained);
+void PlatPushResize(PlatWindow* w, int width, int height);
+void PlatPushClose(PlatWindow* w);
+
+// ---- clock --------------------------------------------------------------------
+// Milliseconds, wrapping at 2^32.
+uint32_t PlatGetTicks();
+// Waits about ms milliseconds (0: just yields). On the manual clock it advances
+// the clock by max(ms, 1) instead, so wait loops finish.
+void PlatIdle(uint32_t ms);
+// Manual clock for tests: while on, PlatGetTicks answers the set value.
+void PlatUseManualClock(bool on, uint32_t start = 0);
+void PlatAdvanceClock(uint32_t ms);
+
+// ---- message boxes ------------------------------------------------------------
+// Modal box with an OK button. Texts are UTF-8.
+void PlatMessageBox(const char* text, const char* caption);
+struct PlatMessage {
+    std::string text, caption;
+};
+// While recording, boxes are kept instead of shown.
+void PlatRecordMessageBoxes(bool on);
+const std::vector<PlatMessage>& PlatRecordedMessageBoxes();
+void PlatClearRecordedMessageBoxes();
+
+// ---- files --------------------------------------------------------------------
+// Resolves a data-file path written the game's way ("DATA\TEX\a.tex",
+// ".\Data\tex\a.tex"): backslashes become slashes and each component that exists
+// is matched case-insensitively; the rest is kept as written.
+std::string PlatResolvePath(const char* path);
+// fopen of the resolved path. Null for a null or empty path.
+FILE* PlatOpenFile(const char* path, const char* mode);
+// Writes the bytes to a temporary file beside the resolved path, then renames
+// it into place, so a failed write leaves the old file. True on success.
+bool PlatWriteFileAtomic(const char* path, const void* data, size_t size);
+// Reads a whole file. False when it does not open or cannot be read.
+bool PlatReadFile(const char* path, std::vector<unsigned char>* out);

@@ -1,0 +1,14 @@
+// Shared between the platform layer's own files.
+#pragma once
+
+#include <SDL.h>
+
+struct PlatWindow {
+    SDL_Window* sdl = nullptr;
+    Uint32 id = 0;
+    bool focus = false;
+};
+
+PlatWindow* PlatWindowFromId(Uint32 id);
+void PlatForgetWindow(PlatWindow* w);
+void PlatResetInput();

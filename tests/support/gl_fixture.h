@@ -1,0 +1,22 @@
+// A real window and GL context on SDL's offscreen driver, set up the way the
+// program's system set-up does it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+struct PlatWindow;
+
+class GlTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Opens the window at another client size (closes the current one).
+    void Reopen(int width, int height);
+    // RGB of the pixel at (x, y), origin bottom left.
+    uint32_t Pixel(int x, int y);
+
+    PlatWindow* window_ = nullptr;
+    int width_ = 640, height_ = 480;
+};

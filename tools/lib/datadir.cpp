@@ -1,0 +1,16 @@
+#include "tools/lib/datadir.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+bool ToolMakeDataDirs(const std::string& root) {
+    static const char* const kDirs[] = {"Data/MOD", "Data/TEX", "Data/DAT", "Data/tex",
+                                        "Data/Se",  "Data/Bgm", "Data/demo"};
+    std::error_code ec;
+    for (const char* d : kDirs) {
+        fs::create_directories(fs::path(root) / d, ec);
+        if (!fs::is_directory(fs::path(root) / d)) return false;
+    }
+    return true;
+}
