@@ -34,6 +34,9 @@ void PlatForgetWindow(PlatWindow* w) {
 
 int PlatInit() {
     if (g_started) return 0;
+    // Like the window system's peek: an event pushed while the queue is being
+    // read is taken at once, not after the next pump.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
     g_started = true;
     PlatResetInput();

@@ -5,7 +5,9 @@
 namespace fs = std::filesystem;
 
 bool ToolMakeDataDirs(const std::string& root) {
-    static const char* const kDirs[] = {"Data/MOD", "Data/TEX", "Data/DAT", "Data/tex",
+    // One texture folder: the game spells it both DATA\TEX\ and .\Data\tex\, and
+    // the path resolver matches either spelling to it.
+    static const char* const kDirs[] = {"Data/MOD", "Data/TEX", "Data/DAT",
                                         "Data/Se",  "Data/Bgm", "Data/demo"};
     std::error_code ec;
     for (const char* d : kDirs) {

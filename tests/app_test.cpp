@@ -1,0 +1,148 @@
+#include "k3/shell/app.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <functional>
+#include <map>
+
+#include "gwlib/src/cam.h"
+#include "gwlib/src/gfx.h"
+#include "k3/shell/game.h"
+#include "k3/shell/placeholder.h"
+#include "platform/plat.h"
+
+namespace {
+// Runs WinMain on the manual clock; `script` maps a frame number to what the
+// user does before that frame.
+struct LoopRun {
+    std::map<uint32_t, std::function<void()>> script;
+    uint32_t lastFrame = ~0u;
+    int result = 99;
+    uint32_t frames = 0;
+    uint32_t startTicks = 1000, endTicks = 0;
+
+    static void Hook(void* self) {
+        LoopRun* r = static_cast<LoopRun*>(self);
+        const uint32_t f = AppFrameCount();
+        if (f == r->lastFrame) return;  // once per frame, not per event
+        r->lastFrame = f;
+        auto it = r->script.find(f);
+        if (it != r->script.end()) it->second();
+        if (f > 600) PlatPostQuit(0);  // a broken quit path must not hang the suite
+    }
+    void Go() {
+        PlatUseManualClock(true, startTicks);
+        PlatSetPumpHook(&LoopRun::Hook, this);
+        result = WinMain();
+        PlatSetPumpHook(nullptr, nullptr);
+        frames = AppFrameCount();
+        endTicks = PlatGetTicks();
+        PlatUseManualClock(false);
+    }
+};
+
+int Viewport(int i) {
+    int v[4];
+    CamGetViewport(&v[0], &v[1], &v[2], &v[3]);
+    return v[i];
+}
+}  // namespace
+
+TEST(FrameLoop, EscQuitsAfterPacedWhiteFrames) {
+    LoopRun run;
+    uint32_t frontPixel = 0;
+    run.script[5] = [&] {
+        unsigned char px[4] = {};
+        glReadBuffer(GL_FRONT);
+        glReadPixels(320, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glReadBuffer(GL_BACK);
+        frontPixel = uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+        float c[4];
+        GfxGetClearColor(c);
+        EXPECT_EQ(c[0] + c[1] + c[2], 3.0f);
+    };
+    run.script[10] = [] { PlatPushKey(AppGetWindow(), PLAT_VK_ESCAPE, true); };
+    run.Go();
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.frames, 10u);
+    EXPECT_EQ(frontPixel, 0xFFFFFFu);
+    // 30 frames a second: every frame waits until more than 33 ms have passed.
+    EXPECT_EQ(run.endTicks - run.startTicks, 10u * 34u);
+}
+
+TEST(FrameLoop, WindowCloseEndsTheProgramLikeEsc) {
+    LoopRun run;
+    run.script[3] = [] { PlatPushClose(AppGetWindow()); };
+    run.Go();
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.frames, 3u);
+}
+
+TEST(FrameLoop, WindowKeysAndResize) {
+    LoopRun run;
+    run.script[1] = [] {
+        EXPECT_EQ(Viewport(2), 640);
+        EXPECT_EQ(Viewport(3), 480);
+        AppClearPauseRequest();
+        PlatPushKey(AppGetWindow(), PLAT_VK_SPACE, true);
+    };
+    run.script[2] = [] {
+        EXPECT_EQ(AppGetPauseRequest(), 1);
+        AppClearPauseRequest();
+        PlatPushKey(AppGetWindow(), PLAT_VK_SPACE, true, true);  // auto-repeat counts too
+    };
+    run.script[3] = [] {
+        EXPECT_EQ(AppGetPauseRequest(), 1);
+        PlatPushKey(AppGetWindow(), PLAT_VK_F2, true);  // front end: nothing to abort
+    };
+    run.script[4] = [] {
+        EXPECT_EQ(GameGetAbortRequest(), 0);
+        PlatPushResize(AppGetWindow(), 320, 240);
+    };
+    run.script[5] = [] {
+        EXPECT_EQ(Viewport(2), 320);
+        EXPECT_EQ(Viewport(3), 240);
+        PlatPushResize(AppGetWindow(), 0, 0);  // minimised
+    };
+    run.script[6] = [] {
+        EXPECT_EQ(Viewport(2), 320);
+        PlaceholderSetMenuResult(1);  // the front end starts a race
+    };
+    run.script[7] = [] {
+        PlaceholderSetMenuResult(0);
+        EXPECT_EQ(GameGetScene(), kSceneRace);
+        PlatPushKey(AppGetWindow(), PLAT_VK_F2, true);
+    };
+    run.script[8] = [] {
+        EXPECT_EQ(GameGetScene(), kSceneFrontEnd) << "F2 left the race";
+        PlatPushKey(AppGetWindow(), PLAT_VK_ESCAPE, true);
+    };
+    run.Go();
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.frames, 8u);
+}
+
+TEST(FramePacing, WaitsPastTheIntervalAcrossTheWrap) {
+    struct Case {
+        uint32_t start, busy, expectAfterWait;
+    } cases[] = {
+        {1000, 0, 1034},                // an idle frame lasts 34 ms
+        {1000, 20, 1034},               // part of it spent drawing
+        {1000, 50, 1050},               // a slow frame is followed at once
+        {0xFFFFFFF0u, 0, 0x12u},        // across the wrap of the counter
+        {0xFFFFFFF0u, 40, 0x18u},
+    };
+    for (const Case& c : cases) {
+        PlatUseManualClock(true, c.start);
+        SysSetFrameRate(30);
+        PlatAdvanceClock(c.busy);
+        SysWaitFrame();
+        EXPECT_EQ(PlatGetTicks(), c.expectAfterWait) << c.start << "+" << c.busy;
+        // The next wait measures from the end of this one.
+        SysWaitFrame();
+        EXPECT_EQ(PlatGetTicks(), c.expectAfterWait + 34) << c.start << "+" << c.busy;
+    }
+    PlatUseManualClock(false);
+}

@@ -1,0 +1,38 @@
+// A window on SDL's offscreen driver with input focus, and helpers that
+// deliver key events the way the window system would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/plat.h"
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(PlatInit(), 0);
+        window_ = PlatCreateWindow("input", PLAT_WINDOW_FRAMED, 64, 48);
+        ASSERT_NE(window_, nullptr);
+        PlatShowWindow(window_);
+        Focus(true);
+    }
+    void TearDown() override {
+        PlatDestroyWindow(window_);
+        PlatShutdown();
+    }
+    // Takes every waiting event, as the frame loop does between frames.
+    static void Pump() {
+        PlatEvent ev;
+        while (PlatPeekEvent(&ev)) {
+        }
+    }
+    void Key(int vk, bool down) {
+        PlatPushKey(window_, vk, down);
+        Pump();
+    }
+    void Focus(bool on) {
+        PlatPushFocus(window_, on);
+        Pump();
+    }
+
+    PlatWindow* window_ = nullptr;
+};
