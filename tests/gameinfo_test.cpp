@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "k3/shell/gameinfo.h"
 
@@ -70,8 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClampCase{14, 0, 0, 3, 2}, ClampCase{15, 1, 0, 2, 1},
         ClampCase{16, 0, 0, 2, 1}, ClampCase{17, 0, 0, 12, 11}, ClampCase{18, 0, 0, -1, 0},
         ClampCase{19, 0, 0, -1, -1}, ClampCase{20, 0, 0, 13, 12}, ClampCase{20, 0, 0, -1, 0},
-        ClampCase{21, 0, 0, 5, 5}, ClampCase{23, 0, 0, 77, 77}, ClampCase{24, 0, 0, 2147483647,
-                                                                          2147483647}));
+        ClampCase{21, 0, 0, 5, 5}, ClampCase{23, 0, 0, 77, 77},
+        ClampCase{24, 0, 0, 2147483647, 2147483647}),
+    [](const ::testing::TestParamInfo<ClampCase>& i) {
+        return "key" + std::to_string(i.param.key) + "_" + std::to_string(i.index);
+    });
 
 TEST_F(GameInfoTest, RacerBlockAddressing) {
     // Key 6 clamps the player to 0..1; key 7 addresses all ten racer blocks.

@@ -8,9 +8,8 @@
 #include "k3/shell/sound.h"
 #include "platform/plat.h"
 
-#ifndef K3_FULLSCREEN
-#define K3_FULLSCREEN 1
-#endif
+// K3_FULLSCREEN (set by the build) chooses the variant: 1 the fullscreen build,
+// 0 the windowed one.
 
 namespace {
 int32_t g_pauseRequest = 0;
@@ -41,9 +40,11 @@ constexpr Binding kKeyBindings[] = {
 };
 }  // namespace
 
+#if K3_FULLSCREEN
 void AppSetDisplayMode(int width, int height) {
     if (g_window) PlatSetDisplayMode(g_window, width, height);
 }
+#endif
 
 void AppRestoreDisplay() {
     if (g_window) PlatRestoreDisplay(g_window);
@@ -131,11 +132,11 @@ int WinMain() {
     SysInit(window);
     GameInit();
     PlatShowWindow(window);
-    if (K3_FULLSCREEN) {
-        AppSetDisplayMode(640, 480);
-        PlatMoveWindow(window, 0, 0, 640, 480);
-        PlatShowCursor(false);
-    }
+#if K3_FULLSCREEN
+    AppSetDisplayMode(640, 480);
+    PlatMoveWindow(window, 0, 0, 640, 480);
+    PlatShowCursor(false);
+#endif
     SysSetFrameRate(30);
 
     for (;;) {

@@ -13,7 +13,10 @@ inline constexpr int kAppMorphCapacity = 18000;
 int WinMain();
 // The window handler: called by the loop for every event it takes.
 int AppWndProc(PlatWindow* window, const PlatEvent* ev);
+#if K3_FULLSCREEN
+// Fullscreen build only: switches the display to width x height.
 void AppSetDisplayMode(int width, int height);
+#endif
 void AppRestoreDisplay();
 int32_t AppGetPauseRequest();
 void AppClearPauseRequest();
