@@ -43,14 +43,15 @@ TEST_F(CamTest, ResetThenApplyGivesTheDefaultView) {
     const float derived[6] = {320, 240, 32768, 320, 240, 32767};
     ExpectFloatsNear(&c.centerX, derived, 6, 0, "derived");
 
+    glMatrixMode(GL_PROJECTION);
     CamApply();
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
     const Mat4 want = Perspective(30, 4.0 / 3.0, 1, 65535);
     ExpectFloatsNear(GlMatrix(GL_PROJECTION_MATRIX).data(), want.data(), 16, 1e-6f, "projection");
     ExpectFloatsNear(GlMatrix(GL_MODELVIEW_MATRIX).data(), kIdentity4.data(), 16, 1e-6f,
                      "modelview");
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    EXPECT_EQ(mode, GL_MODELVIEW);
 }
 
 TEST_F(CamTest, ViewportSetsGlDerivedValuesAndTheNextAspect) {
@@ -80,7 +81,11 @@ TEST_F(CamTest, ViewportSetsGlDerivedValuesAndTheNextAspect) {
 
 TEST_F(CamTest, PerspectiveStoresAndAppliesAtOnce) {
     CamReset();
+    glMatrixMode(GL_TEXTURE);
     CamSetPerspective(60, 2, 1000);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
     const Mat4 want = Perspective(60, 4.0 / 3.0, 2, 1000);
     ExpectFloatsNear(GlMatrix(GL_PROJECTION_MATRIX).data(), want.data(), 16, 1e-6f);
     const Camera c = Current();
@@ -229,11 +234,14 @@ TEST_F(CamTest, PathSamplesAndInterpolatesKeys) {
         {7, {10, 0, 0}, {10, 0, -1}, {0, 1, 0}, {0, 90, 0}, 40},
         {1e10f, {10, 0, 0}, {10, 0, -1}, {0, 1, 0}, {0, 90, 0}, 40},  // 10^10 mod 3 = 1
         {-1.5f, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, 30},     // before the start
+        {INFINITY, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, 30},
+        {NAN, {0, 0, 10}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, 30},
     };
     for (const Case& c : cases) {
         CamReset();
         CamSetPosition(1, 2, 3);
         CamSetAngles(4, 5, 6);
+        CamSetUp(1, 0, 0);
         CamSetFromPath(&kPath, c.t);
         const Camera got = Current();
         ExpectFloatsNear(got.eye, c.eye, 3, 1e-4f, "eye");

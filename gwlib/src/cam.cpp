@@ -185,9 +185,10 @@ void CamUpdateDerived() { g_cam = Derived(g_cam); }
 void CamSetFromPath(const CameraPath* path, float t) {
     // A path without keys cannot be sampled; leave the camera as it is.
     if (!path || path->keyCount == 0 || !path->keys) return;
-    // Negative or NaN times sample the first key; times past 2^32 must not overflow.
-    const double whole = t > 0.0f ? std::floor(double(t)) : 0.0;
-    const float frac = t > 0.0f ? float(double(t) - whole) : 0.0f;
+    // Negative, infinite or NaN times sample the first key; times past 2^32 must not overflow.
+    const bool usable = t > 0.0f && std::isfinite(t);
+    const double whole = usable ? std::floor(double(t)) : 0.0;
+    const float frac = usable ? float(double(t) - whole) : 0.0f;
     const uint32_t k = uint32_t(std::fmod(whole, double(path->keyCount)));
     const uint32_t n = (k + 1 == path->keyCount) ? 0 : k + 1;
     const CameraKey& a = path->keys[k];
