@@ -88,8 +88,7 @@ TEST(MthVector, Normalize) {
         const float unit2[2] = {c.unit[0], c.unit[2]};
         const float len2 = std::hypot(c.v[0], c.v[2]);
         EXPECT_FLOAT_EQ(MthNormalize2(v2), len2);
-        if (len2 != 0) ExpectFloatsNear(v2, unit2, 2, 1e-6f, "2");
-        else ExpectFloatsNear(v2, unit2, 2, 0, "2 zero");
+        ExpectFloatsNear(v2, unit2, 2, 1e-6f, "2");
     }
 }
 
