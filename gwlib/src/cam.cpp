@@ -10,10 +10,33 @@
 #include "gwlib/src/prim.h"
 
 namespace {
-constexpr Camera kDefaultCamera = {
-    0,         {0, 0, 0}, {0, 0, -1}, {0, 1, 0}, 30, 1, 65535, {0, 0, 640, 480}, 0, 0, 0, 0, 0,
-    0,         {0, 0, 0}, {0, 0, 0},
-};
+constexpr Camera Derived(Camera c) {
+    c.halfWidth = 0.5f * c.viewport[2];
+    c.halfHeight = 0.5f * c.viewport[3];
+    c.depthHalf = (c.farPlane - c.nearPlane) * 0.5f;
+    c.centerX = c.viewport[0] + c.halfWidth;
+    c.centerY = c.viewport[1] + c.halfHeight;
+    c.depthMid = (c.farPlane + c.nearPlane) * 0.5f;
+    return c;
+}
+
+// Derived values filled in, so the record is whole from program start.
+constexpr Camera kDefaultCamera = Derived({.reserved = 0,
+                                           .eye = {0, 0, 0},
+                                           .target = {0, 0, -1},
+                                           .up = {0, 1, 0},
+                                           .fovy = 30,
+                                           .nearPlane = 1,
+                                           .farPlane = 65535,
+                                           .viewport = {0, 0, 640, 480},
+                                           .centerX = 0,
+                                           .centerY = 0,
+                                           .depthMid = 0,
+                                           .halfWidth = 0,
+                                           .halfHeight = 0,
+                                           .depthHalf = 0,
+                                           .extraPosition = {0, 0, 0},
+                                           .extraAngles = {0, 0, 0}});
 Camera g_cam = kDefaultCamera;
 
 void Set3(float dst[3], float x, float y, float z) {
@@ -118,7 +141,9 @@ void CamSetPerspective(float fovy, float nearPlane, float farPlane) {
     PrimSet3DMode();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const double aspect = double(g_cam.viewport[2]) / double(g_cam.viewport[3]);
+    // A zero-height viewport (a minimised window) would give an infinite or NaN aspect.
+    const double aspect =
+        g_cam.viewport[3] != 0.0f ? double(g_cam.viewport[2]) / double(g_cam.viewport[3]) : 1.0;
     gluPerspective(fovy, aspect, nearPlane, farPlane);
     glMatrixMode(GL_MODELVIEW);
     g_cam.fovy = fovy;
@@ -155,21 +180,16 @@ void CamApply() {
               g_cam.target[2], g_cam.up[0], g_cam.up[1], g_cam.up[2]);
 }
 
-void CamUpdateDerived() {
-    g_cam.halfWidth = 0.5f * g_cam.viewport[2];
-    g_cam.halfHeight = 0.5f * g_cam.viewport[3];
-    g_cam.depthHalf = (g_cam.farPlane - g_cam.nearPlane) * 0.5f;
-    g_cam.centerX = g_cam.viewport[0] + g_cam.halfWidth;
-    g_cam.centerY = g_cam.viewport[1] + g_cam.halfHeight;
-    g_cam.depthMid = (g_cam.farPlane + g_cam.nearPlane) * 0.5f;
-}
+void CamUpdateDerived() { g_cam = Derived(g_cam); }
 
 void CamSetFromPath(const CameraPath* path, float t) {
     // A path without keys cannot be sampled; leave the camera as it is.
     if (!path || path->keyCount == 0 || !path->keys) return;
-    const uint32_t i = t > 0.0f ? uint32_t(t) : 0u;
-    const float frac = t - float(i);
-    const uint32_t k = i % path->keyCount;
+    // Negative, infinite or NaN times sample the first key; times past 2^32 must not overflow.
+    const bool usable = t > 0.0f && std::isfinite(t);
+    const double whole = usable ? std::floor(double(t)) : 0.0;
+    const float frac = usable ? float(double(t) - whole) : 0.0f;
+    const uint32_t k = uint32_t(std::fmod(whole, double(path->keyCount)));
     const uint32_t n = (k + 1 == path->keyCount) ? 0 : k + 1;
     const CameraKey& a = path->keys[k];
     const CameraKey& b = path->keys[n];

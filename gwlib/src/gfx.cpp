@@ -12,6 +12,7 @@
 namespace {
 PlatWindow* g_window = nullptr;
 PlatGLContext* g_context = nullptr;
+constexpr float kBlack[4] = {0, 0, 0, 0};
 float g_clearColor[4] = {0, 0, 0, 0};
 float g_ambient[4] = {0, 0, 0, 0};
 
@@ -23,6 +24,9 @@ void Copy4(float dst[4], const float src[4]) {
 void GfxInit(PlatWindow* window) {
     // A context that cannot be made leaves the later GL calls without effect.
     g_context = PlatGLCreateContext(window);
+    // A new context clears with black and has no ambient set by us yet.
+    Copy4(g_clearColor, kBlack);
+    Copy4(g_ambient, kBlack);
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_ALPHA_TEST);

@@ -2,7 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
 
 #include "gwlib/src/cam.h"
 #include "gwlib/src/gfx.h"
@@ -18,9 +21,10 @@ M2 Mul(const M2& x, const M2& y) {
     return {x.a * y.a + x.b * y.c, x.a * y.b + x.b * y.d, x.c * y.a + x.d * y.c,
             x.c * y.b + x.d * y.d};
 }
+double Det(const M2& x) { return x.a * x.d - x.b * x.c; }
 M2 Sub(const M2& x, const M2& y) { return {x.a - y.a, x.b - y.b, x.c - y.c, x.d - y.d}; }
 M2 Inv(const M2& x) {
-    double det = x.a * x.d - x.b * x.c;
+    const double det = Det(x);
     return {x.d / det, -x.b / det, -x.c / det, x.a / det};
 }
 // Block (row r0, column c0) of a column-major 4x4 matrix.
@@ -35,6 +39,36 @@ void PutBlock(float out[16], int r0, int c0, const M2& x) {
 }
 void Identity(float out[16]) {
     for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+// Gauss-Jordan with partial pivoting, for the matrices the block partition
+// cannot take (a singular upper-left block or Schur complement, as in an axis
+// swap). A singular matrix gives the identity, like the affine inverse.
+void InvertByElimination(float out[16], const float m[16]) {
+    double a[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            a[r][c] = m[c * 4 + r];
+            a[r][c + 4] = r == c ? 1.0 : 0.0;
+        }
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        if (a[pivot][col] == 0.0) {
+            Identity(out);
+            return;
+        }
+        for (int c = 0; c < 8; ++c) std::swap(a[col][c], a[pivot][c]);
+        const double p = a[col][col];
+        for (int c = 0; c < 8; ++c) a[col][c] /= p;
+        for (int r = 0; r < 4; ++r) {
+            if (r == col || a[r][col] == 0.0) continue;
+            const double f = a[r][col];
+            for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+        }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[c * 4 + r] = float(a[r][c + 4]);
 }
 }  // namespace
 
@@ -158,9 +192,18 @@ float MthProjectToScreen(float out[2], const float p[3]) {
 
 void MthInvertMatrix(float out[16], const float m[16]) {
     const M2 a = Block(m, 0, 0), b = Block(m, 0, 2), c = Block(m, 2, 0), d = Block(m, 2, 2);
+    if (Det(a) == 0.0) {
+        InvertByElimination(out, m);
+        return;
+    }
     const M2 ai = Inv(a);
     const M2 x = Mul(ai, b);
-    const M2 si = Inv(Sub(Mul(c, x), d));
+    const M2 s = Sub(Mul(c, x), d);
+    if (Det(s) == 0.0) {
+        InvertByElimination(out, m);
+        return;
+    }
+    const M2 si = Inv(s);
     const M2 lowerLeft = Mul(si, Mul(c, ai));
     float r[16];
     PutBlock(r, 2, 2, {-si.a, -si.b, -si.c, -si.d});
@@ -236,5 +279,7 @@ float MthRandomFloat(float lo, float hi) {
 
 int MthRandomInt(int lo, int hi) {
     // Can give hi + 1 when the generator answers 32767; callers allow for it.
-    return int(double(MthRandom()) * (double(hi) - lo + 1) / 32767.0 + lo);
+    const double v = double(MthRandom()) * (double(hi) - lo + 1) / 32767.0 + lo;
+    // A range at the ends of int must not overflow the conversion.
+    return int(std::clamp(v, double(INT_MIN), double(INT_MAX)));
 }
