@@ -165,6 +165,35 @@ TEST_F(PfViewTest, CountsAreCappedAt32) {
     }
 }
 
+TEST_F(PfViewTest, RectStripTakesTextureAndAlphaFromTheDrawFlags) {
+    ASSERT_TRUE(ToolWriteTexture(dir_ / "green.tex", ToolSolidImage(2, 2, 0x00FF00FF)));
+    const char* names[] = {"green"};
+    TextureSet* set = PfLoadTextureSet(names, 1);
+    const float p[12] = {0, 0, -1, 0, 50, -1, 50, 0, -1, 50, 50, -1};
+    const float uv[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+    const float c[16] = {1, 1, 1, 0.5f, 1, 1, 1, 0.5f, 1, 1, 1, 0.5f, 1, 1, 1, 0.5f};
+    struct Case {
+        int flags;
+        uint32_t colour;
+    };
+    // Alpha 0.5 reaches GL only with 16; texturing only with 8 and coordinates.
+    const Case cases[] = {{0, kWhite}, {kPrimTextured, kGreen}, {kPrimNoAlphaTest, 0x808080},
+                          {kPrimTextured | kPrimNoAlphaTest, 0x008000}};
+    for (const Case& k : cases) {
+        Clear();
+        PfBindTexture(set, 0);
+        PfDrawQuad2D(p, nullptr, nullptr);  // leaves the 2-D matrices current
+        Clear();
+        PfSetDrawFlags(k.flags);
+        PfDrawRect2D(p, c, uv, 4);
+        const uint32_t px = PixelTop(25, 25);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int(px >> shift & 0xFF), int(k.colour >> shift & 0xFF), 2) << k.flags;
+    }
+    PfSetDrawFlags(0);
+    PfFreeTextureSet(set);
+}
+
 TEST_F(PfViewTest, TwoDDepthReachesTheVertices) {
     const float p[8] = {0, 0, 50, 0, 50, 50, 0, 50};
     const auto drawAt = [&](float depth, float r, float g) {

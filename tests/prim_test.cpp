@@ -8,6 +8,8 @@
 #include "gwlib/src/prim.h"
 #include "gwlib/src/tex.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/lib/texfile.h"
 
 namespace {
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF, kBlack = 0;
@@ -178,6 +180,32 @@ TEST_F(PrimTest, BillboardFacesTheCamera) {
     // A quad lying in the x-y plane shrinks to half when seen from 60 degrees.
     EXPECT_NEAR(drawnFrom(0, 0, 1), front, front / 50);
     EXPECT_NEAR(drawnFrom(60, 0, 1), front / 2, front / 20);
+}
+
+TEST_F(PrimTest, TileLayerWrapsItsColumnsFromTheScroll) {
+    TempDir dir;
+    ASSERT_TRUE(ToolWriteTexture(dir / "r.tex", ToolSolidImage(2, 2, 0xFF0000FF)));
+    ASSERT_TRUE(ToolWriteTexture(dir / "g.tex", ToolSolidImage(2, 2, 0x00FF00FF)));
+    TexSetFolder((dir.path() + "/").c_str());
+    TexSetExtension("tex");
+    Texture* list[2] = {TexLoad("r"), TexLoad("g")};
+    TexUpload(list[0]);
+    TexUpload(list[1]);
+    const TextureSet set = {list, 2, GL_ALWAYS, 0, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPEAT, 0, 1,
+                            kIdentityTransform};
+    const PrimTileCell cells[3] = {{0, 0, 0, 1, 1}, {1, 0, 0, 1, 1}, {0, 0, 0, 1, 1}};
+    // Three columns of 200 pixels scrolled by 250: column 1 starts at -50.
+    const PrimTileLayer layer = {3, 1, 200, &set, cells, 200, 0, 50, 0, -1};
+    Clear(0, 0, 0);
+    PrimDrawTiledLayer(&layer);
+    EXPECT_EQ(PixelTop(0, 10), kGreen);
+    EXPECT_EQ(PixelTop(149, 10), kGreen);
+    EXPECT_EQ(PixelTop(150, 470), kRed);   // column 2; rows wrap to row 0
+    EXPECT_EQ(PixelTop(350, 10), kRed);    // column 0 after the last
+    EXPECT_EQ(PixelTop(600, 300), kGreen);
+    TexFree(list[0]);
+    TexFree(list[1]);
+    TexSetFolder("");
 }
 
 TEST_F(PrimTest, TexturedFlagOnlyLastsForTheCall) {
