@@ -27,8 +27,8 @@ void CopyString(char (&dst)[1024], const char* src) {
 // One spelling per folder: the resolver's, without "." components or doubled
 // slashes, so "DATA\TEX\" and ".\Data\tex\" compare equal when they name one folder.
 std::string CanonicalFolder(const char* folder) {
-    if (!*folder) return {};
     const std::string r = PlatResolvePath(folder);
+    if (r.empty()) return {};
     std::string out = r[0] == '/' ? "/" : "";
     size_t i = 0;
     while (i < r.size()) {
