@@ -16,6 +16,10 @@ protected:
     void Reopen(int width, int height);
     // RGB of the pixel at (x, y), origin bottom left.
     uint32_t Pixel(int x, int y);
+    // RGB of the pixel at (x, y) in window coordinates, origin top left.
+    uint32_t PixelTop(int x, int y);
+    // How many pixels of the block (window coordinates, origin top left) are rgb.
+    int CountPixels(int x, int y, int w, int h, uint32_t rgb);
 
     PlatWindow* window_ = nullptr;
     int width_ = 640, height_ = 480;
