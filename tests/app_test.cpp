@@ -9,9 +9,12 @@
 
 #include "gwlib/src/cam.h"
 #include "gwlib/src/gfx.h"
+#include "gwlib/src/tex.h"
 #include "k3/shell/game.h"
 #include "k3/shell/placeholder.h"
 #include "platform/plat.h"
+#include "tests/support/temp_dir.h"
+#include "tools/lib/texfile.h"
 
 namespace {
 // Runs WinMain on the manual clock; `script` maps a frame number to what the
@@ -70,6 +73,23 @@ TEST(FrameLoop, EscQuitsAfterPacedWhiteFrames) {
     EXPECT_EQ(frontPixel, 0xFFFFFFu);
     // 30 frames a second: every frame waits until more than 33 ms have passed.
     EXPECT_EQ(run.endTicks - run.startTicks, 10u * 34u);
+}
+
+TEST(FrameLoop, SystemSetUpReadsTexFiles) {
+    TempDir dir;
+    ASSERT_TRUE(ToolWriteTexture(dir / "probe.tex", ToolSolidImage(2, 2, 0xFFFFFFFF)));
+    LoopRun run;
+    bool loaded = false;
+    run.script[1] = [&] {
+        TexSetFolder((dir.path() + "/").c_str());
+        Texture* t = TexLoad("probe");
+        loaded = t != nullptr;
+        TexFree(t);
+        PlatPostQuit(0);
+    };
+    TexSetExtension("gwt");  // the library's own default
+    run.Go();
+    EXPECT_TRUE(loaded);
 }
 
 TEST(FrameLoop, WindowCloseEndsTheProgramLikeEsc) {

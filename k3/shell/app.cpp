@@ -4,6 +4,7 @@
 #include "gwlib/src/joy.h"
 #include "gwlib/src/key.h"
 #include "gwlib/src/obj.h"
+#include "gwlib/src/tex.h"
 #include "k3/shell/game.h"
 #include "k3/shell/sound.h"
 #include "platform/plat.h"
@@ -55,6 +56,8 @@ void AppClearPauseRequest() { g_pauseRequest = 0; }
 
 void SysInit(PlatWindow* window) {
     GfxInit(window);
+    // The game's textures are .tex files; set before anything is read.
+    TexSetExtension("tex");
     ObjSetMorphBuffers(g_morphPositions, g_morphNormals, kAppMorphCapacity);
     uint16_t padType = 0;
     JoyInit(window, &padType, 0);
