@@ -1,0 +1,42 @@
+// Writer of "CL" collision mesh files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Flags words of a triangle.
+inline constexpr uint32_t kClRoad = 1;
+inline constexpr uint32_t kClGround = 2;
+inline constexpr uint32_t kClWall = 4;
+inline constexpr uint32_t ToolClArea(int areaId) { return 0x80000000u | uint32_t(areaId + 1); }
+inline constexpr uint32_t ToolClEvent(uint32_t bits) { return 0x40000000u | (bits & 0x3F); }
+inline constexpr uint32_t ToolClTarget(int target) { return 0x20000000u | uint32_t(target); }
+
+// Corners in the order that makes the normal: counter-clockwise seen from the
+// side it points to (for ground: seen from above).
+struct ToolClTriangle {
+    float a[3], b[3], c[3];
+    uint32_t flags;
+};
+
+// Where the sections of a written file begin (byte offsets), for tests that
+// damage a file on purpose.
+struct ToolClLayout {
+    size_t vertices;             // 48
+    size_t triangles;            // vertices + 12 V
+    std::vector<size_t> rows;    // each row's cell records
+    uint32_t vertexCount, triangleCount;
+    int rowCount, columnCount;
+    float minX, minZ, cellSize;  // the grid: rowCount x columnCount cells
+};
+
+// The grid covers every vertex, widened by margin on each side (wider than
+// the largest shape the game queries with, since shapes reaching past the
+// grid's edge find nothing), in whole cells. Equal corners are stored once.
+// False for an empty list, a degenerate triangle or counts beyond the format.
+bool ToolBuildClFile(const std::vector<ToolClTriangle>& triangles, float cellSize, float margin,
+                     std::vector<uint8_t>* out, ToolClLayout* layout = nullptr);
+bool ToolWriteClFile(const std::string& path, const std::vector<ToolClTriangle>& triangles,
+                     float cellSize, float margin);
