@@ -34,6 +34,34 @@ void CellRange(float a, float b, float origin, float cellSize, int count, int* l
 
 }  // namespace
 
+void ToolClAddQuad(std::vector<ToolClTriangle>* tris, const float a[3], const float b[3],
+                   const float c[3], const float d[3], uint32_t flags) {
+    ToolClTriangle t0{}, t1{};
+    for (int i = 0; i < 3; ++i) {
+        t0.a[i] = a[i];
+        t0.b[i] = b[i];
+        t0.c[i] = c[i];
+        t1.a[i] = a[i];
+        t1.b[i] = c[i];
+        t1.c[i] = d[i];
+    }
+    t0.flags = t1.flags = flags;
+    tris->push_back(t0);
+    tris->push_back(t1);
+}
+
+void ToolClAddFloor(std::vector<ToolClTriangle>* tris, float x0, float z0, float x1, float z1,
+                    float y0, float y1, uint32_t flags) {
+    const float a[3] = {x0, y0, z0}, b[3] = {x0, y0, z1}, c[3] = {x1, y1, z1}, d[3] = {x1, y1, z0};
+    ToolClAddQuad(tris, a, b, c, d, flags);
+}
+
+void ToolClAddWall(std::vector<ToolClTriangle>* tris, float x0, float z0, float x1, float z1,
+                   float y0, float y1, uint32_t flags) {
+    const float a[3] = {x0, y0, z0}, b[3] = {x1, y0, z1}, c[3] = {x1, y1, z1}, d[3] = {x0, y1, z0};
+    ToolClAddQuad(tris, a, b, c, d, flags);
+}
+
 bool ToolBuildClFile(const std::vector<ToolClTriangle>& tris, float cellSize, float margin,
                      std::vector<uint8_t>* out, ToolClLayout* layout) {
     if (tris.empty() || tris.size() > 0xFFFF || !(cellSize > 0.0f) || !(margin >= 0.0f))

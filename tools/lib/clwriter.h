@@ -21,6 +21,18 @@ struct ToolClTriangle {
     uint32_t flags;
 };
 
+// Two triangles (a, b, c) and (a, c, d) of a planar quad, same winding.
+void ToolClAddQuad(std::vector<ToolClTriangle>* tris, const float a[3], const float b[3],
+                   const float c[3], const float d[3], uint32_t flags);
+// A quad over x0..x1, z0..z1 whose height runs from y0 at x0 to y1 at x1,
+// facing up.
+void ToolClAddFloor(std::vector<ToolClTriangle>* tris, float x0, float z0, float x1, float z1,
+                    float y0, float y1, uint32_t flags);
+// An upright quad from (x0, z0) to (x1, z1), from y0 up to y1, facing
+// (-dz, 0, dx) for the direction (dx, dz).
+void ToolClAddWall(std::vector<ToolClTriangle>* tris, float x0, float z0, float x1, float z1,
+                   float y0, float y1, uint32_t flags);
+
 // Where the sections of a written file begin (byte offsets), for tests that
 // damage a file on purpose.
 struct ToolClLayout {
