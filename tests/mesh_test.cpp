@@ -234,6 +234,9 @@ TEST_F(MeshTest, SegmentsCapsulesAndBoxesAgainstAWall) {
     EXPECT_EQ(MeshHitSegment(front, shy, 0, m, &out, kClWall), 0);
     EXPECT_EQ(MeshHitSegmentFixed(back, front, m, &out, kClWall), 1);
     EXPECT_EQ(MeshHitSegment(front, back, 0, m, &out, kClRoad), 0);
+    const float offGrid[3] = {-200, 5, 10};  // the grid starts at x = -40
+    EXPECT_EQ(MeshHitSegment(offGrid, back, 0, m, &out, kClWall), 0);
+    EXPECT_EQ(MeshHitSegmentFixed(offGrid, back, m, &out, kClWall), 0);
 
     struct Case {
         float capsule[7];
@@ -265,6 +268,22 @@ TEST_F(MeshTest, SegmentsCapsulesAndBoxesAgainstAWall) {
         }
         EXPECT_EQ(MeshHitBox(box, m, &out), x0 == 8.0f ? 1 : 0);
     }
+}
+
+TEST_F(MeshTest, FirstHitIsFirstInCellOrderNotNearest) {
+    Tris t;
+    ToolClAddWall(&t, 10, 0, 10, 20, 0, 10, kClWall);
+    ToolClAddWall(&t, 60, 0, 60, 20, 0, 10, kClWall);
+    CollisionMesh* m = Build(t);
+    ASSERT_NE(m, nullptr);
+    const float from[3] = {90, 5, 5}, to[3] = {0, 5, 5};
+    MeshTriangle* out = nullptr;
+    ASSERT_EQ(MeshHitSegment(from, to, 0, m, &out, kClWall), 1);
+    EXPECT_FLOAT_EQ(out->plane[3], 10.0f);  // the far wall at x = 10: its cells come first
+    ASSERT_EQ(MeshHitSegmentFixed(from, to, m, &out, kClWall), 1);
+    auto hits = Hits();
+    ASSERT_EQ(hits.size(), 2u);  // one triangle of each wall
+    EXPECT_FLOAT_EQ(hits[1]->plane[3], 60.0f);
 }
 
 TEST_F(MeshTest, VerticalProbes) {

@@ -14,6 +14,10 @@ inline constexpr uint32_t ToolClArea(int areaId) { return 0x80000000u | uint32_t
 inline constexpr uint32_t ToolClEvent(uint32_t bits) { return 0x40000000u | (bits & 0x3F); }
 inline constexpr uint32_t ToolClTarget(int target) { return 0x20000000u | uint32_t(target); }
 
+// Grid margin for course meshes: wider than any shape the race tests (a
+// racer's bounding sphere and swept capsule, camera and shot spheres).
+inline constexpr float kToolClCourseMargin = 500.0f;
+
 // Corners in the order that makes the normal: counter-clockwise seen from the
 // side it points to (for ground: seen from above).
 struct ToolClTriangle {
