@@ -305,7 +305,9 @@ TEST(GeoBox, BoxTests) {
     struct Pt {
         float p[3];
         int in;
-    } pts[] = {{{1, 1, 1}, 1}, {{0, 0, 0}, 1}, {{2, 1, 1}, 1}, {{2.1f, 1, 1}, 0}, {{1, -0.1f, 1}, 0}};
+    } pts[] = {
+        {{1, 1, 1}, 1}, {{0, 0, 0}, 1}, {{2, 1, 1}, 1}, {{2.1f, 1, 1}, 0}, {{1, -0.1f, 1}, 0},
+    };
     for (const auto& c : pts) EXPECT_EQ(GeoIsPointInBox(b.c, planes, c.p), c.in);
 
     struct Seg {

@@ -408,6 +408,16 @@ TEST_F(MeshTest, BadFilesLoadAsNull) {
     const float inf = std::numeric_limits<float>::infinity();
     using Edit = std::function<void(std::vector<uint8_t>&)>;
     auto cut = [](size_t n) { return Edit([n](std::vector<uint8_t>& b) { b.resize(n); }); };
+    auto set16 = [](size_t at, uint16_t v) {
+        return Edit([at, v](std::vector<uint8_t>& b) { Put16(b, at, v); });
+    };
+    auto set32 = [](size_t at, uint32_t v) {
+        return Edit([at, v](std::vector<uint8_t>& b) { Put32(b, at, v); });
+    };
+    auto setF = [](size_t at, float v) {
+        return Edit([at, v](std::vector<uint8_t>& b) { PutF(b, at, v); });
+    };
+    const size_t lastCell = L.rows.back() + 8 * size_t(L.columnCount - 1);
     struct Case {
         const char* what;
         Edit edit;
@@ -421,25 +431,25 @@ TEST_F(MeshTest, BadFilesLoadAsNull) {
         {"cut in the cell records", cut(L.rows[1] + 4)},
         {"cut in an index list", cut(firstList + 1)},
         {"cut one byte short", cut(good.size() - 1)},
-        {"vertex index out of range", [&](auto& b) { Put16(b, L.triangles + 32 + 6, uint16_t(L.vertexCount)); }},
-        {"list index out of range", [&](auto& b) { Put16(b, firstList + 2, uint16_t(L.triangleCount)); }},
-        {"rows 0", [&](auto& b) { Put16(b, hdr + 32, 0); }},
-        {"rows negative", [&](auto& b) { Put16(b, hdr + 32, uint16_t(-3)); }},
-        {"columns 0", [&](auto& b) { Put16(b, hdr + 34, 0); }},
-        {"columns negative", [&](auto& b) { Put16(b, hdr + 34, uint16_t(-1)); }},
-        {"more rows than the file holds", [&](auto& b) { Put16(b, hdr + 32, uint16_t(L.rowCount + 1)); }},
-        {"cell size 0", [&](auto& b) { PutF(b, hdr + 28, 0); }},
-        {"cell size negative", [&](auto& b) { PutF(b, hdr + 28, -25); }},
-        {"cell size NaN", [&](auto& b) { PutF(b, hdr + 28, nan); }},
-        {"cell size infinite", [&](auto& b) { PutF(b, hdr + 28, inf); }},
-        {"x min above max", [&](auto& b) { PutF(b, hdr + 12, 500); }},
-        {"z min equal to max", [&](auto& b) { PutF(b, hdr + 24, L.minZ); }},
-        {"grid bound NaN", [&](auto& b) { PutF(b, hdr + 16, nan); }},
-        {"vertex NaN", [&](auto& b) { PutF(b, L.vertices + 4, nan); }},
-        {"plane NaN", [&](auto& b) { PutF(b, L.triangles + 12, nan); }},
-        {"list longer than the file", [&](auto& b) { Put16(b, L.rows.back() + 8 * (L.columnCount - 1), 900); }},
-        {"block size smaller than the contents", [&](auto& b) { Put32(b, 4, Get32(b, 4) - 2); }},
-        {"absurd block size", [&](auto& b) { Put32(b, 4, 0xFFFFFFF0u); }},
+        {"vertex index out of range", set16(L.triangles + 32 + 6, uint16_t(L.vertexCount))},
+        {"list index out of range", set16(firstList + 2, uint16_t(L.triangleCount))},
+        {"rows 0", set16(hdr + 32, 0)},
+        {"rows negative", set16(hdr + 32, uint16_t(-3))},
+        {"columns 0", set16(hdr + 34, 0)},
+        {"columns negative", set16(hdr + 34, uint16_t(-1))},
+        {"more rows than the file holds", set16(hdr + 32, uint16_t(L.rowCount + 1))},
+        {"cell size 0", setF(hdr + 28, 0)},
+        {"cell size negative", setF(hdr + 28, -25)},
+        {"cell size NaN", setF(hdr + 28, nan)},
+        {"cell size infinite", setF(hdr + 28, inf)},
+        {"x min above max", setF(hdr + 12, 500)},
+        {"z max equal to min", setF(hdr + 24, L.minZ)},
+        {"grid bound NaN", setF(hdr + 16, nan)},
+        {"vertex NaN", setF(L.vertices + 4, nan)},
+        {"plane NaN", setF(L.triangles + 12, nan)},
+        {"list longer than the file", set16(lastCell, 900)},
+        {"block size smaller than the contents", set32(4, Get32(good, 4) - 2)},
+        {"absurd block size", set32(4, 0xFFFFFFF0u)},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> bad = good;
