@@ -2,3 +2,4 @@
 #include "gwlib/src/obj.h"
 
 void ObjSetMorphBuffers(float*, float*, int) {}
+void ObjSetSurfaceFlags(ModelNode*, uint32_t, uint32_t) {}

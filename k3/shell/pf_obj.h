@@ -7,3 +7,5 @@
 void PfSeedRandom(uint32_t seed);
 // The next value of the generator, 0..32767.
 int PfRandom();
+// Arc cosine in degrees.
+float PfAcosDeg(float x);

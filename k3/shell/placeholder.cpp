@@ -7,6 +7,7 @@ int g_ghostRead = 0;
 bool g_raceRunning = true;
 int g_menuCode = 0;
 bool g_pollOk = true;
+bool g_targetsStanding = false;
 }  // namespace
 
 void PlaceholderNote(const char* call, int arg) {
@@ -22,9 +23,11 @@ void PlaceholderSetGhostReadResult(int r) { g_ghostRead = r; }
 void PlaceholderSetRaceRunning(bool running) { g_raceRunning = running; }
 void PlaceholderSetMenuCode(int code) { g_menuCode = code; }
 void PlaceholderSetPollResult(bool ok) { g_pollOk = ok; }
+void PlaceholderSetTargetsStanding(bool standing) { g_targetsStanding = standing; }
 
 int PlaceholderMenuResult() { return g_menuResult; }
 int PlaceholderGhostReadResult() { return g_ghostRead; }
 bool PlaceholderRaceRunning() { return g_raceRunning; }
 int PlaceholderMenuCode() { return g_menuCode; }
 bool PlaceholderPollResult() { return g_pollOk; }
+bool PlaceholderTargetsStanding() { return g_targetsStanding; }

@@ -16,9 +16,11 @@ void PlaceholderSetGhostReadResult(int result);
 void PlaceholderSetRaceRunning(bool running);
 void PlaceholderSetMenuCode(int code);
 void PlaceholderSetPollResult(bool ok);
+void PlaceholderSetTargetsStanding(bool standing);  // default: every target fallen
 
 int PlaceholderMenuResult();
 int PlaceholderGhostReadResult();
 bool PlaceholderRaceRunning();
 int PlaceholderMenuCode();
 bool PlaceholderPollResult();
+bool PlaceholderTargetsStanding();

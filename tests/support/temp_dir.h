@@ -15,3 +15,15 @@ public:
 private:
     std::string path_;
 };
+
+// Makes a folder the working directory while the object lives.
+class WorkingDir {
+public:
+    explicit WorkingDir(const std::string& path);
+    ~WorkingDir();
+    WorkingDir(const WorkingDir&) = delete;
+    WorkingDir& operator=(const WorkingDir&) = delete;
+
+private:
+    std::string old_;
+};

@@ -1,0 +1,119 @@
+#include "k3/shell/pf_data.h"
+
+#include "gwlib/src/gwloader.h"
+#include "gwlib/src/obj.h"
+#include "platform/plat.h"
+
+namespace {
+constexpr int kPathMax = 255;
+
+constexpr const char* kSndDir = "DATA\\SND\\";
+constexpr const char* kModDir = "DATA\\MOD\\";
+constexpr const char* kTexDir = "DATA\\TEX\\";
+constexpr const char* kDatDir = "DATA\\DAT\\";
+
+const char* g_prefix = nullptr;
+const char* g_textureDir = "";
+
+// prefix + name + ext, or false when it does not fit.
+bool BuildPath(char (&out)[kPathMax + 1], const char* name, const char* ext) {
+    if (!name) return false;
+    const int n = std::snprintf(out, sizeof out, "%s%s%s", g_prefix ? g_prefix : "", name, ext);
+    return n >= 0 && n <= kPathMax;
+}
+
+int32_t ReadI32(const unsigned char* b) {
+    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                   uint32_t(b[3]) << 24);
+}
+}  // namespace
+
+void PfSetDataDir(int32_t kind) {
+    if (kind < 0) kind = 0;
+    if (kind > 4) kind = 4;
+    switch (kind) {
+        case PF_DIR_SND: g_prefix = kSndDir; break;
+        case PF_DIR_MOD: g_prefix = kModDir; break;
+        case PF_DIR_TEX:
+            // The texture module takes its folder from here once it reads one.
+            g_textureDir = kTexDir;
+            g_prefix = nullptr;
+            break;
+        default: g_prefix = kDatDir; break;
+    }
+}
+
+const char* PfGetDataPrefix() { return g_prefix ? g_prefix : ""; }
+const char* PfGetTextureDir() { return g_textureDir; }
+
+FILE* PfOpenDataFile(const char* name, const char* mode) {
+    char path[kPathMax + 1];
+    if (!BuildPath(path, name, "")) return nullptr;
+    return PlatOpenFile(path, mode);
+}
+
+size_t PfReadDataFile(void* dst, size_t size, size_t count, FILE* file) {
+    if (!file || !dst || size == 0) return 0;
+    return std::fread(dst, size, count, file);
+}
+
+void PfCloseDataFile(FILE* file) {
+    if (file) std::fclose(file);
+}
+
+FILE* PfOpenModelFile(const char* name) {
+    char path[kPathMax + 1];
+    if (!BuildPath(path, name, ".mod")) return nullptr;
+    return PlatOpenFile(path, "rb");
+}
+
+void* PfReadModelChunk(FILE* pack, int32_t expectedType) {
+    if (!pack) return nullptr;
+    unsigned char header[8];
+    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return nullptr;
+    const int32_t type = ReadI32(header);
+    const int32_t size = ReadI32(header + 4);
+    if (size == 0) return nullptr;
+    if (type != PF_CHUNK_MODEL && type != PF_CHUNK_TRACKS) {
+        // A negative size cannot be skipped: the pack ends here.
+        if (size < 0)
+            std::fseek(pack, 0, SEEK_END);
+        else
+            std::fseek(pack, size, SEEK_CUR);
+        return nullptr;
+    }
+    const long bodyStart = std::ftell(pack);
+    bool loaded = false;
+    if (type == PF_CHUNK_MODEL) {
+        ModelObject* model = LdrLoad(pack);
+        if (model && expectedType == PF_CHUNK_MODEL) {
+            ObjSetSurfaceFlags(model->root, 0xFF, 4);
+            LdrCompile(model, 0);
+            return model;
+        }
+        loaded = model != nullptr;
+        if (model) LdrFree(model);
+    } else {
+        TrackTable* tracks = LdrLoadTracks(pack);
+        if (tracks && expectedType == PF_CHUNK_TRACKS) return tracks;
+        loaded = tracks != nullptr;
+        if (tracks) LdrFreeTracks(tracks);
+    }
+    // A reader that gave nothing left the file at an unknown place: go on
+    // behind the body as the header declares it, or end the pack.
+    if (!loaded) {
+        if (size > 0 && bodyStart >= 0)
+            std::fseek(pack, bodyStart + long(size), SEEK_SET);
+        else
+            std::fseek(pack, 0, SEEK_END);
+    }
+    return nullptr;
+}
+
+void PfCloseModelFile(FILE* pack) {
+    if (pack) std::fclose(pack);
+}
+
+void PfInit() {}
+bool PfStubFalse() { return false; }
+void PfStubEmptyA() {}
