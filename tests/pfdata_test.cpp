@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "gwlib/src/tex.h"
 #include "platform/plat.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/datadir.h"
 #include "tools/lib/packwriter.h"
+#include "tools/lib/texfile.h"
 
 namespace {
 
@@ -45,7 +47,18 @@ TEST_F(PfDataTest, FolderKinds) {
         PfSetDataDir(c.kind);
         EXPECT_STREQ(PfGetDataPrefix(), c.prefix) << c.kind;
     }
-    EXPECT_STREQ(PfGetTextureDir(), "DATA\\TEX\\");
+}
+
+TEST_F(PfDataTest, TextureKindSetsTheLibraryTextureFolder) {
+    std::filesystem::create_directories("Data/TEX");
+    ASSERT_TRUE(ToolWriteTexture("Data/TEX/probe.tex", ToolSolidImage(2, 2, 0xFFFFFFFF)));
+    TexSetExtension("tex");
+    TexSetFolder("elsewhere/");
+    PfSetDataDir(2);
+    Texture* t = TexLoad("probe");
+    EXPECT_NE(t, nullptr);
+    TexFree(t);
+    TexSetFolder("");
 }
 
 TEST_F(PfDataTest, OpensThroughThePrefix) {

@@ -2,6 +2,7 @@
 
 #include "gwlib/src/gwloader.h"
 #include "gwlib/src/obj.h"
+#include "gwlib/src/tex.h"
 #include "platform/plat.h"
 
 namespace {
@@ -13,7 +14,6 @@ constexpr const char* kTexDir = "DATA\\TEX\\";
 constexpr const char* kDatDir = "DATA\\DAT\\";
 
 const char* g_prefix = nullptr;
-const char* g_textureDir = "";
 
 // prefix + name + ext, or false when it does not fit.
 bool BuildPath(char (&out)[kPathMax + 1], const char* name, const char* ext) {
@@ -35,8 +35,7 @@ void PfSetDataDir(int32_t kind) {
         case PF_DIR_SND: g_prefix = kSndDir; break;
         case PF_DIR_MOD: g_prefix = kModDir; break;
         case PF_DIR_TEX:
-            // The texture module takes its folder from here once it reads one.
-            g_textureDir = kTexDir;
+            TexSetFolder(kTexDir);
             g_prefix = nullptr;
             break;
         default: g_prefix = kDatDir; break;
@@ -44,7 +43,6 @@ void PfSetDataDir(int32_t kind) {
 }
 
 const char* PfGetDataPrefix() { return g_prefix ? g_prefix : ""; }
-const char* PfGetTextureDir() { return g_textureDir; }
 
 FILE* PfOpenDataFile(const char* name, const char* mode) {
     char path[kPathMax + 1];

@@ -22,9 +22,8 @@ enum {
 
 // Kinds below 0 count as 0, above 4 as 4.
 void PfSetDataDir(int32_t kind);
-// Current prefix ("" when none) and the texture folder set by kind 2.
+// Current prefix ("" when none). Kind 2 sets the library's texture folder instead.
 const char* PfGetDataPrefix();
-const char* PfGetTextureDir();
 
 // Opens prefix + name. Null when it cannot be opened or the path would be
 // longer than 255 characters.
