@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "gwlib/src/bytes.h"
 #include "gwlib/src/cam.h"
 #include "gwlib/src/gfx.h"
 #include "platform/plat.h"
@@ -49,18 +50,15 @@ struct Header {
     uint32_t width, height, format, type, dataSize;
 };
 
-uint32_t Le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool ReadHeader(FILE* f, Header* h) {
     unsigned char b[kTexHeaderSize];
     if (std::fread(b, 1, sizeof b, f) != sizeof b) return false;
-    h->width = Le32(b);
-    h->height = Le32(b + 4);
-    h->format = Le32(b + 8);
-    h->type = Le32(b + 12);
-    h->dataSize = Le32(b + 16);
+    h->width = BytesU32(b);
+    h->height = BytesU32(b + 4);
+    h->format = BytesU32(b + 8);
+    h->type = BytesU32(b + 12);
+    h->dataSize = BytesU32(b + 16);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gwlib/src/bytes.h"
 #include "k3/race/course.h"
 #include "k3/race/geom.h"
 #include "k3/shell/pf_data.h"
@@ -27,16 +28,6 @@ MeshTriangle* g_hits[kMeshListMax + 1];
 
 // ---- loading ----------------------------------------------------------------
 
-uint16_t U16(const unsigned char* b) { return uint16_t(b[0] | b[1] << 8); }
-uint32_t U32(const unsigned char* b) {
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-float F32(const unsigned char* b) {
-    const uint32_t u = U32(b);
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
 
 bool Finite(float f) { return std::isfinite(f); }
 
@@ -54,15 +45,15 @@ bool CheckFile(const unsigned char* data, size_t len, FileShape* s) {
     if (len < kFileHeader + kMeshHeader) return false;
     if (data[0] != 'C' || data[1] != 'L') return false;
     const unsigned char* h = data + kFileHeader;
-    s->vertexCount = U16(h);
-    s->triangleCount = U16(h + 2);
-    s->minX = F32(h + 12);
-    s->maxX = F32(h + 16);
-    s->minZ = F32(h + 20);
-    s->maxZ = F32(h + 24);
-    s->cellSize = F32(h + 28);
-    s->rows = int16_t(U16(h + 32));
-    s->columns = int16_t(U16(h + 34));
+    s->vertexCount = BytesU16(h);
+    s->triangleCount = BytesU16(h + 2);
+    s->minX = BytesF32(h + 12);
+    s->maxX = BytesF32(h + 16);
+    s->minZ = BytesF32(h + 20);
+    s->maxZ = BytesF32(h + 24);
+    s->cellSize = BytesF32(h + 28);
+    s->rows = int16_t(BytesU16(h + 32));
+    s->columns = int16_t(BytesU16(h + 34));
     if (s->rows <= 0 || s->columns <= 0) return false;
     if (!Finite(s->cellSize) || !(s->cellSize > 0.0f)) return false;
     if (!Finite(s->minX) || !Finite(s->maxX) || !Finite(s->minZ) || !Finite(s->maxZ)) return false;
@@ -72,16 +63,16 @@ bool CheckFile(const unsigned char* data, size_t len, FileShape* s) {
     const size_t vertexBytes = kVertexBytes * size_t(s->vertexCount);
     if (len - at < vertexBytes) return false;
     for (size_t i = 0; i < 3 * size_t(s->vertexCount); ++i, at += 4) {
-        if (!Finite(F32(data + at))) return false;
+        if (!Finite(BytesF32(data + at))) return false;
     }
     // Non-finite planes would pass the inside tests and read as hits everywhere.
     if (len - at < kTriangleBytes * s->triangleCount) return false;
     for (size_t t = 0; t < s->triangleCount; ++t, at += kTriangleBytes) {
         for (int k = 0; k < 3; ++k) {
-            if (U16(data + at + 4 + 2 * k) >= s->vertexCount) return false;
+            if (BytesU16(data + at + 4 + 2 * k) >= s->vertexCount) return false;
         }
         for (int k = 0; k < 4; ++k) {
-            if (!Finite(F32(data + at + 12 + 4 * k))) return false;
+            if (!Finite(BytesF32(data + at + 12 + 4 * k))) return false;
         }
     }
     const size_t rowCells = kCellBytes * size_t(s->columns);
@@ -92,10 +83,10 @@ bool CheckFile(const unsigned char* data, size_t len, FileShape* s) {
         const unsigned char* cells = data + at;
         at += rowCells;
         for (int c = 0; c < s->columns; ++c) {
-            const size_t n = U16(cells + kCellBytes * c);
+            const size_t n = BytesU16(cells + kCellBytes * c);
             if (len - at < 2 * n) return false;
             for (size_t i = 0; i < n; ++i) {
-                if (U16(data + at + 2 * i) >= s->triangleCount) return false;
+                if (BytesU16(data + at + 2 * i) >= s->triangleCount) return false;
             }
             at += 2 * n;
             s->listEntries += n;
@@ -105,7 +96,7 @@ bool CheckFile(const unsigned char* data, size_t len, FileShape* s) {
     s->blockSize = kMeshHeader + kVertexBytes * uint64_t(s->vertexCount) +
                    kTriangleBytes * uint64_t(s->triangleCount) + 4 * uint64_t(s->rows) +
                    kCellBytes * uint64_t(s->rows) * uint64_t(s->columns) + padded;
-    return U32(data + 4) == s->blockSize;
+    return BytesU32(data + 4) == s->blockSize;
 }
 
 // Builds the mesh block from a file that CheckFile accepted.
@@ -139,13 +130,13 @@ CollisionMesh* BuildMesh(const unsigned char* data, const FileShape& s) {
 
     const unsigned char* in = data + kFileHeader + kMeshHeader;
     for (size_t v = 0; v < s.vertexCount; ++v, in += kVertexBytes) {
-        for (int k = 0; k < 3; ++k) m->vertices[v][k] = F32(in + 4 * k);
+        for (int k = 0; k < 3; ++k) m->vertices[v][k] = BytesF32(in + 4 * k);
     }
     for (size_t t = 0; t < s.triangleCount; ++t, in += kTriangleBytes) {
         MeshTriangle& tri = m->triangles[t];
-        tri.flags = U32(in);
-        for (int k = 0; k < 3; ++k) tri.vertex[k] = U16(in + 4 + 2 * k);
-        for (int k = 0; k < 4; ++k) tri.plane[k] = F32(in + 12 + 4 * k);
+        tri.flags = BytesU32(in);
+        for (int k = 0; k < 3; ++k) tri.vertex[k] = BytesU16(in + 4 + 2 * k);
+        for (int k = 0; k < 4; ++k) tri.plane[k] = BytesF32(in + 12 + 4 * k);
         tri.link = 0;
     }
     MeshCell* cell = m->cells;
@@ -153,9 +144,9 @@ CollisionMesh* BuildMesh(const unsigned char* data, const FileShape& s) {
         const unsigned char* records = in;
         in += kCellBytes * size_t(s.columns);
         for (int c = 0; c < s.columns; ++c, ++cell) {
-            cell->count = U16(records + kCellBytes * c);
+            cell->count = BytesU16(records + kCellBytes * c);
             cell->list = cell->count ? lists : nullptr;
-            for (size_t i = 0; i < cell->count; ++i, in += 2) *lists++ = U16(in);
+            for (size_t i = 0; i < cell->count; ++i, in += 2) *lists++ = BytesU16(in);
         }
     }
     return m;

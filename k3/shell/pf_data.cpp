@@ -1,5 +1,6 @@
 #include "k3/shell/pf_data.h"
 
+#include "gwlib/src/bytes.h"
 #include "gwlib/src/gwloader.h"
 #include "gwlib/src/obj.h"
 #include "gwlib/src/tex.h"
@@ -22,10 +23,6 @@ bool BuildPath(char (&out)[kPathMax + 1], const char* name, const char* ext) {
     return n >= 0 && n <= kPathMax;
 }
 
-int32_t ReadI32(const unsigned char* b) {
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                   uint32_t(b[3]) << 24);
-}
 }  // namespace
 
 void PfSetDataDir(int32_t kind) {
@@ -69,8 +66,8 @@ void* PfReadModelChunk(FILE* pack, int32_t expectedType) {
     if (!pack) return nullptr;
     unsigned char header[8];
     if (std::fread(header, 1, sizeof header, pack) != sizeof header) return nullptr;
-    const int32_t type = ReadI32(header);
-    const int32_t size = ReadI32(header + 4);
+    const int32_t type = BytesI32(header);
+    const int32_t size = BytesI32(header + 4);
     if (size == 0) return nullptr;
     if (type != PF_CHUNK_MODEL && type != PF_CHUNK_TRACKS) {
         // A negative size cannot be skipped: the pack ends here.

@@ -7,22 +7,11 @@
 #include <tuple>
 
 #include "gwlib/src/mth.h"
+#include "gwlib/src/bytes.h"
 #include "platform/plat.h"
 
 namespace {
 
-void Put16(std::vector<uint8_t>* o, uint32_t v) {
-    o->push_back(uint8_t(v));
-    o->push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>* o, uint32_t v) {
-    for (int i = 0; i < 4; ++i) o->push_back(uint8_t(v >> (8 * i)));
-}
-void PutF(std::vector<uint8_t>* o, float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    Put32(o, u);
-}
 
 // Cell range [lo, hi] that the extent [a, b] touches on an axis of count cells.
 void CellRange(float a, float b, float origin, float cellSize, int count, int* lo, int* hi) {
@@ -130,20 +119,20 @@ bool ToolBuildClFile(const std::vector<ToolClTriangle>& tris, float cellSize, fl
     out->clear();
     out->push_back('C');
     out->push_back('L');
-    Put16(out, 0);
-    Put32(out, uint32_t(block));
-    Put16(out, uint32_t(vertices.size()));
-    Put16(out, uint32_t(tris.size()));
-    Put32(out, 0);
-    Put32(out, 0);
-    PutF(out, minX);
-    PutF(out, minX + float(C) * cellSize);
-    PutF(out, minZ);
-    PutF(out, minZ + float(R) * cellSize);
-    PutF(out, cellSize);
-    Put16(out, uint32_t(R));
-    Put16(out, uint32_t(C));
-    Put32(out, 0);
+    BytesPut16(out, 0);
+    BytesPut32(out, uint32_t(block));
+    BytesPut16(out, uint32_t(vertices.size()));
+    BytesPut16(out, uint32_t(tris.size()));
+    BytesPut32(out, 0);
+    BytesPut32(out, 0);
+    BytesPutF32(out, minX);
+    BytesPutF32(out, minX + float(C) * cellSize);
+    BytesPutF32(out, minZ);
+    BytesPutF32(out, minZ + float(R) * cellSize);
+    BytesPutF32(out, cellSize);
+    BytesPut16(out, uint32_t(R));
+    BytesPut16(out, uint32_t(C));
+    BytesPut32(out, 0);
     if (layout) {
         layout->vertices = out->size();
         layout->vertexCount = uint32_t(vertices.size());
@@ -156,24 +145,24 @@ bool ToolBuildClFile(const std::vector<ToolClTriangle>& tris, float cellSize, fl
         layout->rows.clear();
     }
     for (const float* v : vertices)
-        for (int k = 0; k < 3; ++k) PutF(out, v[k]);
+        for (int k = 0; k < 3; ++k) BytesPutF32(out, v[k]);
     if (layout) layout->triangles = out->size();
     for (size_t t = 0; t < tris.size(); ++t) {
-        Put32(out, tris[t].flags);
-        for (int k = 0; k < 3; ++k) Put16(out, corners[t][k]);
-        Put16(out, 0);
-        for (int k = 0; k < 4; ++k) PutF(out, planes[t][k]);
-        Put32(out, 0);
+        BytesPut32(out, tris[t].flags);
+        for (int k = 0; k < 3; ++k) BytesPut16(out, corners[t][k]);
+        BytesPut16(out, 0);
+        for (int k = 0; k < 4; ++k) BytesPutF32(out, planes[t][k]);
+        BytesPut32(out, 0);
     }
     for (int r = 0; r < R; ++r) {
         if (layout) layout->rows.push_back(out->size());
         for (int c = 0; c < C; ++c) {
-            Put16(out, uint32_t(cells[size_t(r) * C + c].size()));
-            Put16(out, 0);
-            Put32(out, 0);
+            BytesPut16(out, uint32_t(cells[size_t(r) * C + c].size()));
+            BytesPut16(out, 0);
+            BytesPut32(out, 0);
         }
         for (int c = 0; c < C; ++c)
-            for (uint16_t t : cells[size_t(r) * C + c]) Put16(out, t);
+            for (uint16_t t : cells[size_t(r) * C + c]) BytesPut16(out, t);
     }
     return true;
 }

@@ -1,17 +1,13 @@
 #include "tools/lib/packwriter.h"
 
+#include "gwlib/src/bytes.h"
 #include "platform/plat.h"
 
-namespace {
-void Put32(std::vector<uint8_t>* o, uint32_t v) {
-    for (int i = 0; i < 4; ++i) o->push_back(uint8_t(v >> (8 * i)));
-}
-}  // namespace
 
 void ToolPackAddRawChunk(ToolPack* pack, int32_t type, int32_t size, const void* body,
                          size_t length) {
-    Put32(&pack->bytes, uint32_t(type));
-    Put32(&pack->bytes, uint32_t(size));
+    BytesPut32(&pack->bytes, uint32_t(type));
+    BytesPut32(&pack->bytes, uint32_t(size));
     const uint8_t* b = static_cast<const uint8_t*>(body);
     if (b) pack->bytes.insert(pack->bytes.end(), b, b + length);
 }

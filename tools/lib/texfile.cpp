@@ -2,12 +2,10 @@
 
 #include <GL/gl.h>
 
+#include "gwlib/src/bytes.h"
 #include "platform/plat.h"
 
 namespace {
-void Put32(std::vector<uint8_t>* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
-}
 
 void PutRgba(std::vector<uint8_t>* out, uint32_t rgba) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(uint8_t(rgba >> shift));
@@ -26,11 +24,11 @@ ToolImage Rgba(uint32_t width, uint32_t height) {
 
 std::vector<uint8_t> ToolEncodeTexture(const ToolImage& image) {
     std::vector<uint8_t> out;
-    Put32(&out, image.width);
-    Put32(&out, image.height);
-    Put32(&out, image.format);
-    Put32(&out, image.type);
-    Put32(&out, uint32_t(image.pixels.size()));
+    BytesPut32(&out, image.width);
+    BytesPut32(&out, image.height);
+    BytesPut32(&out, image.format);
+    BytesPut32(&out, image.type);
+    BytesPut32(&out, uint32_t(image.pixels.size()));
     out.insert(out.end(), image.pixels.begin(), image.pixels.end());
     return out;
 }
