@@ -5,10 +5,13 @@
 #include <GL/gl.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "gwlib/src/cam.h"
 #include "gwlib/src/gfx.h"
+#include "gwlib/src/key.h"
 #include "gwlib/src/tex.h"
 #include "k3/shell/game.h"
 #include "k3/shell/placeholder.h"
@@ -142,6 +145,38 @@ TEST(FrameLoop, WindowKeysAndResize) {
     run.Go();
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.frames, 8u);
+}
+
+TEST(FrameLoop, SystemSetUpBindsTheTwelveKeys) {
+    // Each key held alone for one frame must light exactly its button's mask.
+    struct Bound {
+        int vk;
+        uint32_t mask;
+    };
+    static constexpr Bound kKeys[] = {
+        {38, 0x40000}, {40, 0x20000}, {37, 0x10000}, {39, 0x8000}, {13, 0x20}, {32, 0x10},
+        {67, 0x4000},  {86, 0x2000},  {87, 0x400},   {81, 0x200},  {90, 0x80}, {88, 0x40},
+    };
+    constexpr int n = int(std::size(kKeys));
+    LoopRun run;
+    std::vector<uint32_t> held;
+    run.script[1] = [] { PlatPushFocus(AppGetWindow(), true); };
+    for (int i = 0; i <= n; ++i) {
+        run.script[2 + i] = [&held, i] {
+            PlatWindow* w = AppGetWindow();
+            if (i > 0) {
+                held.push_back(KeyRead()->held);
+                PlatPushKey(w, kKeys[i - 1].vk, false);
+            }
+            if (i < n)
+                PlatPushKey(w, kKeys[i].vk, true);
+            else
+                PlatPostQuit(0);
+        };
+    }
+    run.Go();
+    ASSERT_EQ(held.size(), size_t(n));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(held[i], kKeys[i].mask) << "virtual key " << kKeys[i].vk;
 }
 
 TEST(FramePacing, WaitsPastTheIntervalAcrossTheWrap) {
