@@ -299,7 +299,7 @@ TEST(GeoBox, BoxTests) {
     for (int f = 0; f < 6; ++f) {
         float quad[12];
         for (int k = 0; k < 4; ++k)
-            for (int i = 0; i < 3; ++i) quad[3 * k + i] = b.c[3 * kBoxFaceTable[f][k] + i];
+            for (int i = 0; i < 3; ++i) quad[3 * k + i] = b.c[3 * BoxFaceTable[f][k] + i];
         GeoGetPolygonPlane(quad, planes + 4 * f);
     }
     struct Pt {

@@ -110,7 +110,7 @@ struct BoxFaces {
 void GetBoxFaces(const float* box, BoxFaces* f) {
     for (int face = 0; face < 6; ++face) {
         for (int k = 0; k < 4; ++k) {
-            const float* c = box + 3 * kBoxFaceTable[face][k];
+            const float* c = box + 3 * BoxFaceTable[face][k];
             f->quad[face][3 * k] = c[0];
             f->quad[face][3 * k + 1] = c[1];
             f->quad[face][3 * k + 2] = c[2];
@@ -268,7 +268,7 @@ int GeoTestQuads(const float* quadA, const float* planeA, const float* quadB,
 int GeoIsPointInBox(const float* box, const float* facePlanes, const float p[3]) {
     for (int f = 0; f < 6; ++f) {
         float w[3];
-        Sub3(w, box + 3 * kBoxFaceTable[f][0], p);
+        Sub3(w, box + 3 * BoxFaceTable[f][0], p);
         if (MthDot3(w, facePlanes + 4 * f) > 0.0f) return 0;
     }
     return 1;

@@ -13,7 +13,7 @@ using Circle = float[3];      // centre u, v, radius
 using Line2d = float[3];      // a, b, c of a.u + b.v + c = 0
 
 // Corner indices of the six box faces, in order around each face.
-inline constexpr int kBoxFaceTable[6][4] = {
+inline constexpr int BoxFaceTable[6][4] = {
     {0, 3, 2, 1},
     {0, 4, 7, 3},
     {1, 5, 4, 0},
@@ -47,7 +47,7 @@ int GeoTestQuads(const float* quadA, const float* planeA, const float* quadB,
                  const float* planeB);
 
 // ---- boxes ----------------------------------------------------------------------
-// facePlanes: six planes in kBoxFaceTable order.
+// facePlanes: six planes in BoxFaceTable order.
 int GeoIsPointInBox(const float* box, const float* facePlanes, const float p[3]);
 int GeoTestBoxSegment(const float* box, const float s0[3], const float s1[3]);
 int GeoTestBoxTriangle(const float* box, const float* tri, const float* plane);
