@@ -131,4 +131,25 @@ TEST_F(FadeTest, FlareGlaresWhenLookingAtTheSun) {
     FlareFree();
     TexSetFolder("");
 }
+
+TEST_F(FadeTest, FlareFreeLeavesASharedTextureToItsOtherOwner) {
+    TempDir dir;
+    ASSERT_TRUE(ToolWriteTexture(dir / "flare.tex", ToolSolidImage(8, 8, 0xFFFFFFFF)));
+    TexSetFolder((dir.path() + "/").c_str());
+    TexSetExtension("tex");
+    Texture* other = TexLoad("flare");
+    ASSERT_NE(other, nullptr);
+    TexUpload(other);
+    const uint32_t id = other->glId;
+    const float sun[3] = {0, 0, -500};
+    FlareSetSun("flare", sun);
+    EXPECT_EQ(other->refCount, 2);
+    FlareFree();
+    EXPECT_EQ(other->refCount, 1);
+    EXPECT_EQ(other->glId, id);
+    EXPECT_TRUE(glIsTexture(id));
+    TexFree(other);
+    EXPECT_FALSE(glIsTexture(id));
+    TexSetFolder("");
+}
 }  // namespace

@@ -392,7 +392,7 @@ void FlareSetSun(const char* textureName, const float position[3]) {
 }
 
 void FlareFree() {
-    TexUnload(g_flareTexture);
+    // Only the reference goes: the GL object is deleted with the last one.
     TexFree(g_flareTexture);
     g_flareTexture = nullptr;
 }
