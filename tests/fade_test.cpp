@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gwlib/src/bytes.h"
 #include "gwlib/src/cam.h"
 #include "gwlib/src/fade.h"
 #include "gwlib/src/gfx.h"
@@ -110,6 +111,11 @@ TEST_F(FadeTest, ShatterRecordsItsFrames) {
     EXPECT_EQ(bytes[16], 5);
     EXPECT_EQ(bytes[20], 4);
     EXPECT_EQ(bytes[56 + 36 * 3], 3);  // index of the last tile
+    // The background's corners: (0, 0), (0, 240), (480, 240), (480, 0).
+    const auto floatAt = [&](size_t at) { return BytesF32(bytes.data() + at); };
+    EXPECT_EQ(floatAt(24 + 4 * 3), 240.0f);
+    EXPECT_EQ(floatAt(24 + 4 * 4), 480.0f);
+    EXPECT_EQ(floatAt(24 + 4 * 7), 0.0f);
 }
 
 TEST_F(FadeTest, FlareGlaresWhenLookingAtTheSun) {
