@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "gwlib/src/bytes.h"
 #include "gwlib/src/cam.h"
 #include "gwlib/src/fade.h"
 #include "gwlib/src/gfx.h"
@@ -110,6 +111,11 @@ TEST_F(FadeTest, ShatterRecordsItsFrames) {
     EXPECT_EQ(bytes[16], 5);
     EXPECT_EQ(bytes[20], 4);
     EXPECT_EQ(bytes[56 + 36 * 3], 3);  // index of the last tile
+    // The background's corners: (0, 0), (0, 240), (480, 240), (480, 0).
+    const auto floatAt = [&](size_t at) { return BytesF32(bytes.data() + at); };
+    EXPECT_EQ(floatAt(24 + 4 * 3), 240.0f);
+    EXPECT_EQ(floatAt(24 + 4 * 4), 480.0f);
+    EXPECT_EQ(floatAt(24 + 4 * 7), 0.0f);
 }
 
 TEST_F(FadeTest, FlareGlaresWhenLookingAtTheSun) {
@@ -129,6 +135,27 @@ TEST_F(FadeTest, FlareGlaresWhenLookingAtTheSun) {
     // Glare alpha (1 - 0.9) x 5.5 over the whole window.
     EXPECT_NEAR(int(PixelTop(5, 5) & 0xFF), 140, 3);
     FlareFree();
+    TexSetFolder("");
+}
+
+TEST_F(FadeTest, FlareFreeLeavesASharedTextureToItsOtherOwner) {
+    TempDir dir;
+    ASSERT_TRUE(ToolWriteTexture(dir / "flare.tex", ToolSolidImage(8, 8, 0xFFFFFFFF)));
+    TexSetFolder((dir.path() + "/").c_str());
+    TexSetExtension("tex");
+    Texture* other = TexLoad("flare");
+    ASSERT_NE(other, nullptr);
+    TexUpload(other);
+    const uint32_t id = other->glId;
+    const float sun[3] = {0, 0, -500};
+    FlareSetSun("flare", sun);
+    EXPECT_EQ(other->refCount, 2);
+    FlareFree();
+    EXPECT_EQ(other->refCount, 1);
+    EXPECT_EQ(other->glId, id);
+    EXPECT_TRUE(glIsTexture(id));
+    TexFree(other);
+    EXPECT_FALSE(glIsTexture(id));
     TexSetFolder("");
 }
 }  // namespace

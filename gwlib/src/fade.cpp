@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "gwlib/src/bytes.h"
 #include "gwlib/src/cam.h"
 #include "gwlib/src/gfx.h"
 #include "gwlib/src/mth.h"
@@ -141,16 +143,9 @@ bool CountTiles(Grid* g, T*& tiles, uint8_t hold) {
     return false;
 }
 
-void WriteWord(uint32_t w) {
-    const unsigned char b[4] = {uint8_t(w), uint8_t(w >> 8), uint8_t(w >> 16), uint8_t(w >> 24)};
-    std::fwrite(b, 1, 4, g_record);
-}
-void WriteFloats(const float* f, int n) {
-    for (int i = 0; i < n; ++i) {
-        uint32_t w;
-        std::memcpy(&w, &f[i], 4);
-        WriteWord(w);
-    }
+void WriteRecord(const std::vector<uint8_t>& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), g_record);
+    std::fflush(g_record);
 }
 
 // ---- lens flare ----------------------------------------------------------------
@@ -315,8 +310,10 @@ void FadeStartShatter(int columns, int rows, float acceleration, int frames, con
         g_record = PlatOpenFile(recordFile, "wb");
     }
     if (g_record) {
-        WriteWord(uint32_t(frames));
-        for (int i = 0; i < 3; ++i) WriteWord(0);
+        std::vector<uint8_t> header;
+        BytesPut32(&header, uint32_t(frames));
+        header.resize(16, 0);
+        WriteRecord(header);
     }
 }
 
@@ -373,14 +370,15 @@ void FadeDrawShatter(int flags) {
     }
     glPopAttrib();
     if (!g_record) return;
-    WriteWord(uint32_t(n + 1));
-    WriteWord(uint32_t(n));
-    WriteFloats(kBackground, 8);
+    std::vector<uint8_t> block;
+    BytesPut32(&block, uint32_t(n + 1));
+    BytesPut32(&block, uint32_t(n));
+    for (float f : kBackground) BytesPutF32(&block, f);
     for (int i = 0; i < n; ++i) {
-        WriteWord(g_shatterTiles[i].index);
-        WriteFloats(g_shatterTiles[i].corners, 8);
+        BytesPut32(&block, g_shatterTiles[i].index);
+        for (float f : g_shatterTiles[i].corners) BytesPutF32(&block, f);
     }
-    std::fflush(g_record);
+    WriteRecord(block);
 }
 
 void FlareSetSun(const char* textureName, const float position[3]) {
@@ -392,7 +390,7 @@ void FlareSetSun(const char* textureName, const float position[3]) {
 }
 
 void FlareFree() {
-    TexUnload(g_flareTexture);
+    // Only the reference goes: the GL object is deleted with the last one.
     TexFree(g_flareTexture);
     g_flareTexture = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "gwlib/src/bytes.h"
 #include "gwlib/src/gfx.h"
 #include "platform/plat.h"
 
@@ -270,6 +271,36 @@ void LitApplyTrack(const LightTrack* track, float t) {
     LitApply(track->slot);
 }
 
+namespace {
+constexpr size_t kKeyBytes = 92;
+
+// Reads n bytes while that many are left.
+bool ReadBytes(FILE* f, unsigned char* b, size_t n, uint64_t* left) {
+    if (*left < n || std::fread(b, 1, n, f) != n) return false;
+    *left -= n;
+    return true;
+}
+
+void DecodeFloats(float* out, const unsigned char* b, int n) {
+    for (int i = 0; i < n; ++i) out[i] = BytesF32(b + 4 * i);
+}
+
+LightTrackKey DecodeKey(const unsigned char* b) {
+    LightTrackKey k;
+    k.header = BytesU32(b);
+    DecodeFloats(k.position, b + 4, 3);
+    k.unused = BytesU32(b + 16);
+    DecodeFloats(k.spotDirection, b + 20, 3);
+    DecodeFloats(k.ambient, b + 32, 4);
+    DecodeFloats(k.diffuse, b + 48, 4);
+    DecodeFloats(k.specular, b + 64, 4);
+    k.spotCutoff = BytesF32(b + 80);
+    k.spotExponent = BytesF32(b + 84);
+    k.linearAttenuation = BytesF32(b + 88);
+    return k;
+}
+}  // namespace
+
 LightTrack* LitReadTracks(FILE* f) {
     if (!f) return nullptr;
     const long here = std::ftell(f);
@@ -277,31 +308,30 @@ LightTrack* LitReadTracks(FILE* f) {
     const long end = std::ftell(f);
     if (end < here || std::fseek(f, here, SEEK_SET) != 0) return nullptr;
     uint64_t left = uint64_t(end - here);
-    uint32_t n = 0;
-    if (std::fread(&n, 4, 1, f) != 1 || n == 0) return nullptr;
-    left -= 4;
+    unsigned char b[kKeyBytes];
+    if (!ReadBytes(f, b, 4, &left)) return nullptr;
+    const uint32_t n = BytesU32(b);
     // Every track needs at least its 12-byte head.
-    if (n > left / 12) return nullptr;
+    if (n == 0 || n > left / 12) return nullptr;
     LightTrack* tracks = new (std::nothrow) LightTrack[n]{};
     if (!tracks) return nullptr;
     tracks[0].trackCount = n;
     for (uint32_t i = 0; i < n; ++i) {
         LightTrack& t = tracks[i];
-        uint32_t head[3];
-        bool ok = left >= sizeof head && std::fread(head, sizeof head, 1, f) == 1;
+        bool ok = ReadBytes(f, b, 12, &left);
         if (ok) {
-            left -= sizeof head;
-            t = {int32_t(head[0]), head[1], head[2], nullptr, n};
-            ok = t.type <= kLitTrackAmbient && t.keyCount > 0 &&
-                 uint64_t(t.keyCount) * sizeof(LightTrackKey) <= left;
+            t = {BytesI32(b), BytesU32(b + 4), BytesU32(b + 8), nullptr, n};
+            ok = t.type <= kLitTrackAmbient && t.keyCount > 0 && t.keyCount <= left / kKeyBytes;
         }
         if (ok) {
             t.keys = new (std::nothrow) LightTrackKey[t.keyCount];
-            ok = t.keys && std::fread(t.keys, sizeof(LightTrackKey), t.keyCount, f) == t.keyCount;
-            left -= uint64_t(t.keyCount) * sizeof(LightTrackKey);
+            ok = t.keys != nullptr;
+        }
+        for (uint32_t k = 0; ok && k < t.keyCount; ++k) {
+            ok = ReadBytes(f, b, kKeyBytes, &left);
+            if (ok) t.keys[k] = DecodeKey(b);
         }
         if (!ok) {
-            t.keyCount = 0;
             LitFreeTracks(tracks);
             return nullptr;
         }

@@ -1,19 +1,7 @@
 #include "tools/lib/lightfile.h"
 
-#include <cstring>
-
 #include "gwlib/src/bytes.h"
 #include "platform/plat.h"
-
-namespace {
-void PutFloats(std::vector<uint8_t>* out, const float* f, int n) {
-    for (int i = 0; i < n; ++i) {
-        uint32_t w;
-        std::memcpy(&w, &f[i], 4);
-        BytesPut32(out, w);
-    }
-}
-}  // namespace
 
 std::vector<uint8_t> ToolEncodeLightTracks(const std::vector<ToolLightTrack>& tracks) {
     std::vector<uint8_t> out;
@@ -24,15 +12,15 @@ std::vector<uint8_t> ToolEncodeLightTracks(const std::vector<ToolLightTrack>& tr
         BytesPut32(&out, t.type);
         for (const LightTrackKey& k : t.keys) {
             BytesPut32(&out, k.header);
-            PutFloats(&out, k.position, 3);
+            for (float f : k.position) BytesPutF32(&out, f);
             BytesPut32(&out, k.unused);
-            PutFloats(&out, k.spotDirection, 3);
-            PutFloats(&out, k.ambient, 4);
-            PutFloats(&out, k.diffuse, 4);
-            PutFloats(&out, k.specular, 4);
-            PutFloats(&out, &k.spotCutoff, 1);
-            PutFloats(&out, &k.spotExponent, 1);
-            PutFloats(&out, &k.linearAttenuation, 1);
+            for (float f : k.spotDirection) BytesPutF32(&out, f);
+            for (float f : k.ambient) BytesPutF32(&out, f);
+            for (float f : k.diffuse) BytesPutF32(&out, f);
+            for (float f : k.specular) BytesPutF32(&out, f);
+            BytesPutF32(&out, k.spotCutoff);
+            BytesPutF32(&out, k.spotExponent);
+            BytesPutF32(&out, k.linearAttenuation);
         }
     }
     return out;
