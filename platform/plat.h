@@ -118,8 +118,9 @@ void PlatClearRecordedMessageBoxes();
 
 // ---- files --------------------------------------------------------------------
 // Resolves a data-file path written the game's way ("DATA\TEX\a.tex",
-// ".\Data\tex\a.tex"): backslashes become slashes and each component that exists
-// is matched case-insensitively; the rest is kept as written.
+// ".\Data\tex\a.tex"): backslashes become slashes, "." components and doubled
+// separators go, and each component that exists is matched case-insensitively;
+// the rest is kept as written. Two spellings of one existing file resolve alike.
 std::string PlatResolvePath(const char* path);
 // fopen of the resolved path. Null for a null or empty path.
 FILE* PlatOpenFile(const char* path, const char* mode);

@@ -48,8 +48,8 @@ std::string PlatResolvePath(const char* path) {
         if (j == std::string::npos) j = p.size();
         std::string comp = p.substr(i, j - i);
         i = j + 1;
-        if (comp.empty()) continue;
-        if (resolving && comp != "." && comp != ".." && !Exists(Join(out, comp))) {
+        if (comp.empty() || comp == ".") continue;  // one spelling per file
+        if (resolving && comp != ".." && !Exists(Join(out, comp))) {
             std::string match = FindIgnoringCase(out, comp);
             if (match.empty())
                 resolving = false;
@@ -58,7 +58,8 @@ std::string PlatResolvePath(const char* path) {
         }
         out = Join(out, comp);
     }
-    if (!p.empty() && p.back() == '/' && !out.empty() && out.back() != '/') out += '/';
+    if (out.empty()) return p.empty() || p.back() == '/' ? "" : ".";  // the working folder
+    if (p.back() == '/' && out.back() != '/') out += '/';
     return out;
 }
 

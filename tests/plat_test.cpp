@@ -32,8 +32,8 @@ TEST(PathResolver, GameSpellingsReachTheDataFolders) {
     } cases[] = {
         {r + "DATA\\TEX\\a.tex", r + "Data/TEX/a.tex"},
         {r + "data\\tex\\A.TEX", r + "Data/TEX/a.tex"},
-        {r + ".\\Data\\tex\\b.tex", r + "./Data/TEX/b.tex"},
-        {r + "./Data/demo/demo_1.dat", r + "./Data/demo/demo_1.dat"},
+        {r + ".\\Data\\tex\\b.tex", r + "Data/TEX/b.tex"},
+        {r + "./Data/demo//demo_1.dat", r + "Data/demo/demo_1.dat"},
         {r + "DATA\\DAT\\missing.dat", r + "Data/DAT/missing.dat"},
         {r + "NoSuch\\Dir\\x", r + "NoSuch/Dir/x"},  // the missing rest stays as written
         {r + "DATA\\MOD\\", r + "Data/MOD/"},
@@ -53,7 +53,9 @@ TEST(PathResolver, RelativeToWorkingDirectory) {
     Touch(dir / "Data/Se/hit.wav");
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    EXPECT_EQ(PlatResolvePath(".\\DATA\\se\\HIT.wav"), "./Data/Se/hit.wav");
+    EXPECT_EQ(PlatResolvePath(".\\DATA\\se\\HIT.wav"), "Data/Se/hit.wav");
+    EXPECT_EQ(PlatResolvePath(".\\"), "");
+    EXPECT_EQ(PlatResolvePath("."), ".");
     EXPECT_EQ(PlatResolvePath("DATA\\SE\\hit.wav"), "Data/Se/hit.wav");
     std::filesystem::current_path(old);
 }

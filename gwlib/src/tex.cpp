@@ -25,27 +25,6 @@ void CopyString(char (&dst)[1024], const char* src) {
     std::snprintf(dst, sizeof dst, "%s", src ? src : "");
 }
 
-// One spelling per folder: the resolver's, without "." components or doubled
-// slashes, so "DATA\TEX\" and ".\Data\tex\" compare equal when they name one folder.
-std::string CanonicalFolder(const char* folder) {
-    const std::string r = PlatResolvePath(folder);
-    if (r.empty()) return {};
-    std::string out = r[0] == '/' ? "/" : "";
-    size_t i = 0;
-    while (i < r.size()) {
-        size_t j = r.find('/', i);
-        if (j == std::string::npos) j = r.size();
-        const std::string comp = r.substr(i, j - i);
-        i = j + 1;
-        if (comp.empty() || comp == ".") continue;
-        out += comp;
-        out += '/';
-    }
-    // A folder without a trailing separator is a name prefix; keep it so.
-    if (r.back() != '/' && !out.empty() && out.back() == '/') out.pop_back();
-    return out;
-}
-
 struct Header {
     uint32_t width, height, format, type, dataSize;
 };
@@ -136,7 +115,9 @@ Texture* TexLoad(const char* name) {
     const size_t len = std::strcspn(name, ".");
     if (len == 0 || len >= sizeof Texture::name) return nullptr;
     const std::string base(name, len);
-    const std::string folder = CanonicalFolder(g_folder);
+    // Folders are compared in the resolver's spelling, so "DATA\TEX\" and
+    // ".\Data\tex\" share when they name one folder.
+    const std::string folder = PlatResolvePath(g_folder);
     for (Texture* t = g_head; t; t = t->next) {
         if (base == t->name && folder == t->folder) {
             ++t->refCount;
@@ -157,7 +138,7 @@ Texture* TexLoad(const char* name) {
 
 Texture** TexLoadPack(int32_t* count, const char* name) {
     if (!count || !name) return nullptr;
-    const std::string folder = CanonicalFolder(g_folder);
+    const std::string folder = PlatResolvePath(g_folder);
     FILE* f = PlatOpenFile((folder + name).c_str(), "rb");
     if (!f) return nullptr;
     // Only entries whose pixels are all in the file count; a cut-off last
