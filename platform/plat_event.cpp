@@ -42,10 +42,7 @@ void PushWindowEvent(PlatWindow* w, Uint8 which, int d1 = 0, int d2 = 0) {
 }
 }  // namespace
 
-void PlatResetInput() {
-    std::memset(g_keys, 0, sizeof g_keys);
-    g_quitEvent = 0;
-}
+void PlatResetInput() { std::memset(g_keys, 0, sizeof g_keys); }
 
 int PlatKeyFromSdl(int sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);

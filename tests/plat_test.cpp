@@ -1,7 +1,6 @@
 #include "platform/plat.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -68,14 +67,12 @@ TEST(AtomicWrite, ReplacesWholeOrKeepsOld) {
     ASSERT_TRUE(PlatWriteFileAtomic(p.c_str(), "2nd", 3));
     EXPECT_EQ(Slurp(p), "2nd");
     EXPECT_FALSE(std::filesystem::exists(p + ".tmp"));
-
-    // A folder that cannot be written: the write fails and the old file stays.
-    ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
-    const bool writable = PlatWriteFileAtomic(p.c_str(), "lost", 4);  // root may write anyway
-    chmod(dir.path().c_str(), 0700);
-    if (!writable) {
-        EXPECT_EQ(Slurp(p), "2nd");
-    }
+    // The temporary file cannot be made (a folder stands in its place): the
+    // write fails and the old file stays whole.
+    ASSERT_TRUE(std::filesystem::create_directory(p + ".tmp"));
+    EXPECT_FALSE(PlatWriteFileAtomic(p.c_str(), "lost", 4));
+    EXPECT_EQ(Slurp(p), "2nd");
+    std::filesystem::remove(p + ".tmp");
     EXPECT_FALSE(PlatWriteFileAtomic((dir / "no/such/dir/f").c_str(), "x", 1));
     EXPECT_FALSE(PlatWriteFileAtomic(nullptr, "x", 1));
     EXPECT_EQ(Slurp(dir / "absent"), "<missing>");

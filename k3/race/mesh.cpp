@@ -28,7 +28,6 @@ MeshTriangle* g_hits[kMeshListMax + 1];
 
 // ---- loading ----------------------------------------------------------------
 
-
 bool Finite(float f) { return std::isfinite(f); }
 
 // What the header and the cell counts of a file say, checked against its length.

@@ -22,7 +22,6 @@ bool BuildPath(char (&out)[kPathMax + 1], const char* name, const char* ext) {
     const int n = std::snprintf(out, sizeof out, "%s%s%s", g_prefix ? g_prefix : "", name, ext);
     return n >= 0 && n <= kPathMax;
 }
-
 }  // namespace
 
 void PfSetDataDir(int32_t kind) {
