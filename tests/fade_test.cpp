@@ -126,8 +126,7 @@ TEST_F(FadeTest, FlareGlaresWhenLookingAtTheSun) {
     TexSetExtension("tex");
     const float sun[3] = {0, 0, -500};
     FlareSetSun("flare", sun);
-    GfxSetClearColor(0, 0, 0, 1);
-    GfxClear();
+    ClearBlack();
     CamReset();
     CamSetViewport(0, 0, 640, 480);
     CamApply();

@@ -30,13 +30,9 @@ protected:
         TexSetFolder("");
         GlTest::TearDown();
     }
-    void Clear() {
-        GfxSetClearColor(0, 0, 0, 1);
-        GfxClear();
-    }
     // A white textured quad over (0,0)..(100,100) with texture index of the set.
     void DrawWithSet(const TextureSet* set, int index) {
-        Clear();
+        ClearBlack();
         PfBindTexture(set, index);
         const float p[8] = {0, 0, 100, 0, 100, 100, 0, 100};
         const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -156,7 +152,7 @@ TEST_F(PfViewTest, CountsAreCappedAt32) {
     }
     glColor4f(1, 1, 1, 1);
     for (int n : {40, -1}) {
-        Clear();
+        ClearBlack();
         PfSetDrawFlags(kPrimNoDepth);
         PfDrawLines2D(p.data(), nullptr, n);
         const int last = 2 + 3 * 31, next = 2 + 3 * 32;
@@ -180,10 +176,10 @@ TEST_F(PfViewTest, RectStripTakesTextureAndAlphaFromTheDrawFlags) {
     const Case cases[] = {{0, kWhite}, {kPrimTextured, kGreen}, {kPrimNoAlphaTest, 0x808080},
                           {kPrimTextured | kPrimNoAlphaTest, 0x008000}};
     for (const Case& k : cases) {
-        Clear();
+        ClearBlack();
         PfBindTexture(set, 0);
         PfDrawQuad2D(p, nullptr, nullptr);  // leaves the 2-D matrices current
-        Clear();
+        ClearBlack();
         PfSetDrawFlags(k.flags);
         PfDrawRect2D(p, c, uv, 4);
         const uint32_t px = PixelTop(25, 25);
@@ -201,7 +197,7 @@ TEST_F(PfViewTest, TwoDDepthReachesTheVertices) {
         const float c[16] = {r, g, 0, 1, r, g, 0, 1, r, g, 0, 1, r, g, 0, 1};
         PfDrawQuad2D(p, c, nullptr);
     };
-    Clear();
+    ClearBlack();
     drawAt(-50, 1, 0);
     drawAt(-100, 0, 1);  // behind
     EXPECT_EQ(PixelTop(25, 25), kRed);
@@ -212,7 +208,7 @@ TEST_F(PfViewTest, TwoDDepthReachesTheVertices) {
 TEST_F(PfViewTest, SheetEntryBecomesTheSpriteFrame) {
     const SpriteShape sheet[2] = {{4, 4, 2, 2, 0, 0, 1, 1, 0}, {20, 10, 10, 5, 0, 0, 1, 1, 0}};
     const PfSprite s = {100, 100, 0, 1, 0, 0, 1, 1, 1, 0, nullptr, sheet};
-    Clear();
+    ClearBlack();
     PfSetDepth2D(-1);
     PfDrawSprite2D(&s, 1, 0);
     EXPECT_EQ(CountPixels(90, 95, 20, 10, kRed), 200);

@@ -25,15 +25,11 @@ protected:
         GlTest::SetUp();
         TexSetFolder((dir_.path() + "/").c_str());
         ScrUpdateScale();
-        Clear();
+        ClearBlack();
     }
     void TearDown() override {
         TexSetFolder("");
         GlTest::TearDown();
-    }
-    void Clear() {
-        GfxSetClearColor(0, 0, 0, 1);
-        GfxClear();
     }
     TempDir dir_;
 };
@@ -52,7 +48,7 @@ TEST_F(ScrTest, SpriteCoversTheScaledPixels) {
 TEST_F(ScrTest, PerAxisScaleAndFullScreen) {
     Reopen(320, 480);
     ScrUpdateScale();
-    Clear();
+    ClearBlack();
     const SpriteRect dst = {320, 0, 320, 240};
     ScrFillRect(&dst, kRedC, kMenuFlags);
     EXPECT_EQ(CountPixels(160, 0, 160, 240, kRed), 160 * 240);
@@ -83,7 +79,7 @@ TEST_F(ScrTest, MirrorFlagsSwapTextureCoordinatesOnly) {
         {kMenuFlags | kScrMirrorLR | kScrMirrorTB, kWhite, kBlue, kGreen},
     };
     for (const Case& c : cases) {
-        Clear();
+        ClearBlack();
         ScrDrawSpriteInRect(&dst, &src, kWhiteC, c.flags, set, 0);
         EXPECT_EQ(PixelTop(70, 90), c.topLeft) << std::hex << c.flags;
         EXPECT_EQ(PixelTop(170, 90), c.topRight) << std::hex << c.flags;
@@ -91,7 +87,7 @@ TEST_F(ScrTest, MirrorFlagsSwapTextureCoordinatesOnly) {
         EXPECT_EQ(CountPixels(0, 0, 1280, 960, 0), 1280 * 960 - 200 * 200) << std::hex << c.flags;
     }
     // Without a source a sprite takes the texture's size.
-    Clear();
+    ClearBlack();
     ScrDrawSprite(0, 0, nullptr, kWhiteC, kMenuFlags, set, 0);
     EXPECT_EQ(CountPixels(0, 0, 1280, 960, 0), 1280 * 960 - 4 * 4);
     PfFreeTextureSet(set);
@@ -109,7 +105,7 @@ TEST_F(ScrTest, FramePastTheCountDrawsUntextured) {
     // Red texture times blue is black; untextured the quad is blue.
     const Case cases[] = {{0, 0}, {1, kBlue}, {2, kBlue}, {-1, kBlue}};
     for (const Case& c : cases) {
-        Clear();
+        ClearBlack();
         ScrDrawSpriteInRect(&dst, nullptr, kBlueC, kMenuFlags, set, c.frame);
         EXPECT_EQ(CountPixels(0, 0, 100, 100, c.colour), 100 * 100) << c.frame;
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
@@ -122,11 +118,11 @@ TEST_F(ScrTest, GradientsAndTheOneColourCase) {
     ScrFillRectGradient(&dst, kRedC, kBlueC, kMenuFlags);  // vertical when no flag is given
     EXPECT_GT(PixelTop(100, 2) >> 16, 0xF0u);
     EXPECT_GT(PixelTop(100, 197) & 0xFF, 0xF0u);
-    Clear();
+    ClearBlack();
     ScrFillRectGradient(&dst, kRedC, kBlueC, kMenuFlags | kScrGradientH);
     EXPECT_GT(PixelTop(2, 100) >> 16, 0xF0u);
     EXPECT_GT(PixelTop(197, 100) & 0xFF, 0xF0u);
-    Clear();
+    ClearBlack();
     const SpriteRect src = {0, 0, 10, 10};
     ScrDrawSpriteGradient(0, 0, &src, kRedC, nullptr, kMenuFlags, nullptr, -1);
     EXPECT_EQ(PixelTop(10, 10), kWhite);

@@ -45,8 +45,7 @@ protected:
     }
     // A white quad over (0,0)..(200,200) with the whole texture, textured.
     void DrawTexturedQuad(const TextureSet* set, int index) {
-        GfxSetClearColor(0, 0, 0, 1);
-        GfxClear();
+        ClearBlack();
         TexApply(set, index);
         const float xyz[12] = {0, 0, 0, 200, 0, 0, 200, 200, 0, 0, 200, 0};
         const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};

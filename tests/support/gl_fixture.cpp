@@ -30,6 +30,11 @@ void GlTest::Reopen(int width, int height) {
     SetUp();
 }
 
+void GlTest::ClearBlack() {
+    GfxSetClearColor(0, 0, 0, 1);
+    GfxClear();
+}
+
 uint32_t GlTest::Pixel(int x, int y) {
     unsigned char px[4] = {0, 0, 0, 0};
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);

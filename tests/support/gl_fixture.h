@@ -14,6 +14,8 @@ protected:
     void TearDown() override;
     // Opens the window at another client size (closes the current one).
     void Reopen(int width, int height);
+    // Clears colour and depth to opaque black.
+    static void ClearBlack();
     // RGB of the pixel at (x, y), origin bottom left.
     uint32_t Pixel(int x, int y);
     // RGB of the pixel at (x, y) in window coordinates, origin top left.
