@@ -4,6 +4,7 @@
 
 #include "k3/race/geom.h"
 #include "k3/race/mesh.h"
+#include "k3/race/rcr.h"
 #include "k3/shell/pf_data.h"
 #include "k3/shell/pf_obj.h"
 
@@ -206,4 +207,38 @@ float CollGetWallAngle(const float direction[3], const float wallNormal[3], floa
     if (c < -1.0f) c = -1.0f;
     if (c > 1.0f) c = 1.0f;
     return PfAcosDeg(c);
+}
+
+// ---- racer shapes ------------------------------------------------------------------
+
+void CollGetRacerCapsule(const RacerState* r, float capsule[7], float sphere[4]) {
+    const float len = r->body[0].length;
+    capsule[0] = r->pos[0];
+    capsule[1] = r->pos[1];
+    capsule[2] = r->pos[2];
+    capsule[3] = r->pos[0] - r->heading[0] * len;
+    capsule[4] = r->pos[1];
+    capsule[5] = r->pos[2] - r->heading[2] * len;
+    capsule[6] = r->body[0].radius;
+    sphere[0] = (capsule[0] + capsule[3]) * 0.5f;
+    sphere[1] = r->pos[1];
+    sphere[2] = (capsule[2] + capsule[5]) * 0.5f;
+    sphere[3] = r->hitRadius;
+}
+
+bool CollTestRacersOverlap(const RacerState* a, const RacerState* b) {
+    int contact = 0;
+    return CollTestRacersContact(a, b, &contact) == 1;
+}
+
+int CollTestRacersContact(const RacerState* a, const RacerState* b, int* contact) {
+    *contact = 0;
+    Capsule ca, cb;
+    Sphere sa, sb;
+    CollGetRacerCapsule(a, ca, sa);
+    CollGetRacerCapsule(b, cb, sb);
+    if (GeoTestSpheres(sa, sb) != 1) return 0;
+    if (GeoTestCapsules(ca, cb) <= 0) return 0;
+    *contact = 1;
+    return 1;
 }

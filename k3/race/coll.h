@@ -50,3 +50,12 @@ int CollTestCircles(const float a[3], float radiusA, const float b[3], float rad
 // Angle in degrees, 0..90, between the direction and the wall; the wall's
 // horizontal tangent, turned to the direction's side, goes to tangent.
 float CollGetWallAngle(const float direction[3], const float wallNormal[3], float tangent[3]);
+
+// ---- racer shapes ------------------------------------------------------------------
+struct RacerState;
+
+// capsule: start, end, radius; sphere: centre, radius.
+void CollGetRacerCapsule(const RacerState* r, float capsule[7], float sphere[4]);
+bool CollTestRacersOverlap(const RacerState* a, const RacerState* b);
+// 1 when the two racers touch, with contact set to 1; else 0 with contact 0.
+int CollTestRacersContact(const RacerState* a, const RacerState* b, int* contact);
