@@ -11,6 +11,13 @@ uint8_t g_comboOption = 0;
 int32_t g_firstFrame = 0;
 JoyState* g_lastJoy[kPadSlots];  // slots 2 and 3 are never read and stay null
 
+struct PadFeed {
+    bool on;
+    int16_t stickX, stickY;
+    uint32_t held, lastHeld;
+};
+PadFeed g_feed[2];
+
 bool ValidSlot(int pad) { return pad >= 0 && pad < kPadSlots; }
 }  // namespace
 
@@ -33,6 +40,18 @@ bool PfIsPadActive(int pad) { return ValidSlot(pad) && g_active[pad]; }
 
 void PfReadPad(PadRecord* r, int pad) {
     if (!r || pad < 0 || pad > 1) return;
+    if (g_feed[pad].on) {
+        PadFeed& f = g_feed[pad];
+        r->stickX = f.stickX;
+        r->stickY = f.stickY;
+        r->held = f.held;
+        r->pressed = f.held & ~f.lastHeld;
+        r->released = f.lastHeld & ~f.held;
+        f.lastHeld = f.held;
+        r->analogA = (r->held & 0x80) ? 255 : 0;
+        r->analogB = (r->held & 0x40) ? 255 : 0;
+        return;
+    }
     JoyState* js = JoyRead(pad);
     g_lastJoy[pad] = js;
     // Without joystick 0 the keyboard drives pad 0 only.
@@ -74,3 +93,15 @@ uint8_t PfGetPadComboOption() { return g_comboOption; }
 void PfStateHook(int) {}
 void PfSoundStopHook() {}
 void PfStubEmptyB() {}
+
+void PfSetPadFeed(int pad, bool on) {
+    if (pad < 0 || pad > 1) return;
+    g_feed[pad] = PadFeed{on, 0, 0, 0, 0};
+}
+
+void PfFeedPad(int pad, int16_t stickX, int16_t stickY, uint32_t held) {
+    if (pad < 0 || pad > 1) return;
+    g_feed[pad].stickX = stickX;
+    g_feed[pad].stickY = stickY;
+    g_feed[pad].held = held;
+}

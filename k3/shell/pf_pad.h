@@ -33,3 +33,10 @@ uint8_t PfGetPadComboOption();
 void PfStateHook(int value);
 void PfSoundStopHook();
 void PfStubEmptyB();
+
+// A scripted feed for pads 0 and 1, read by PfReadPad in place of the
+// joysticks and the keyboard: the race harness drives races through it. The
+// pressed and released words come from the held word against the previous
+// read, as a joystick read makes them. The game never sets it.
+void PfSetPadFeed(int pad, bool on);
+void PfFeedPad(int pad, int16_t stickX, int16_t stickY, uint32_t held);

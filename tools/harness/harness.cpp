@@ -1,0 +1,268 @@
+#include "tools/harness/harness.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "gwlib/src/gfx.h"
+#include "k3/race/ai.h"
+#include "k3/race/ctl.h"
+#include "k3/race/race.h"
+#include "k3/race/rcr.h"
+#include "k3/shell/app.h"
+#include "k3/shell/gameinfo.h"
+#include "k3/shell/pf_pad.h"
+#include "platform/plat.h"
+
+namespace {
+
+// FNV-1a over the bit patterns of the values fed.
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <typename T>
+    void Add(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    template <typename T, size_t N>
+    void Add(const T (&a)[N]) {
+        for (const T& v : a) Add(v);
+    }
+};
+
+void DigestRacer(Digest* d, const RacerState& r) {
+    d->Add(r.computer);
+    d->Add(r.assist);
+    d->Add(r.massDivisor);
+    d->Add(r.turnCoef);
+    d->Add(r.maxSpeed);
+    d->Add(r.contactMassA);
+    d->Add(r.contactMassB);
+    d->Add(r.heading);
+    d->Add(r.normal);
+    d->Add(r.pos);
+    d->Add(r.speed);
+    d->Add(r.sideSpeed);
+    for (const auto& c : r.footprint) d->Add(c);
+    d->Add(r.grip);
+    d->Add(r.lap);
+    d->Add(r.node);
+    d->Add(r.prevNode);
+    d->Add(r.rawNode);
+    d->Add(r.prevRawNode);
+    d->Add(r.nodeGap);
+    d->Add(r.areaId);
+    d->Add(r.wrongWay);
+    d->Add(r.yawRate);
+    d->Add(r.poseWord);
+    d->Add(r.throttle);
+    d->Add(r.subStepFlag);
+    d->Add(r.spare0);
+    d->Add(r.dashFrames);
+    d->Add(r.bank);
+    d->Add(r.contact);
+    d->Add(r.startSpeed);
+    d->Add(r.spare1);
+    d->Add(r.pitch);
+    d->Add(r.spare2);
+    d->Add(r.jump);
+    d->Add(r.arcFrames);
+    d->Add(r.arcBase);
+    d->Add(r.arcUpSpeed);
+    d->Add(r.airborne);
+    d->Add(r.lastFlight);
+    d->Add(r.jumpRamp);
+    d->Add(r.easedAngle);
+    d->Add(r.capHeight);
+    d->Add(r.capHalfLength);
+    for (const RacerCapsule& c : r.body) {
+        d->Add(c.radius);
+        d->Add(c.length);
+        d->Add(c.offset);
+        d->Add(c.axis);
+        d->Add(c.start);
+        d->Add(c.spare);
+        d->Add(c.impulse);
+        d->Add(c.spare2);
+    }
+    d->Add(r.hitRadius);
+    d->Add(r.released);
+    d->Add(r.finishArea);
+    d->Add(r.event8);
+    d->Add(r.probeMode);
+    d->Add(r.event32);
+    d->Add(r.spare3);
+    d->Add(r.contactHold);
+    d->Add(r.drift);
+    d->Add(r.prevDrift);
+    d->Add(r.brake);
+    d->Add(r.driftScale);
+    d->Add(r.wallFactor);
+    // The rings by age: the index itself carries over from the race before.
+    for (int k = 0; k < 4; ++k) {
+        const int i = (r.historyIndex + k) & 3;
+        d->Add(r.history[i]);
+        for (int c = 0; c < 3; ++c) d->Add(r.capHistory[c][i]);
+    }
+    d->Add(r.energy);
+    d->Add(r.dash);
+    d->Add(r.sideStepRequest);
+    d->Add(r.sideStepCooldown);
+}
+
+void DigestEntry(Digest* d, const RaceEntry& e) {
+    d->Add(e.rank);
+    d->Add(e.laps);
+    d->Add(e.finished);
+    d->Add(e.quarter);
+}
+
+bool Pressing(int frame, int every, int length) {
+    return every > 0 && frame % every < length;
+}
+
+}  // namespace
+
+PlatWindow* HarnessOpen() {
+    if (PlatInit() != 0) return nullptr;
+    PlatWindow* w = PlatCreateWindow("k3 harness", PLAT_WINDOW_FRAMED, 640, 480);
+    if (!w) {
+        PlatShutdown();
+        return nullptr;
+    }
+    SysInit(w);
+    GameInfoReset();
+    return w;
+}
+
+void HarnessClose(PlatWindow* window) {
+    RaceEnd();
+    PfSetPadFeed(0, false);
+    PfSetPadFeed(1, false);
+    RaceSetHeadless(false);
+    RaceSetCourseClassOverride(-1);
+    if (window) {
+        SysExit(window);
+        PlatDestroyWindow(window);
+    }
+    PlatShutdown();
+}
+
+void HarnessApplyGameInfo(const HarnessSetup& s) {
+    GameInfoReset();
+    GameInfoSet(0, 0, 0, s.mode);
+    GameInfoSet(1, 0, 0, s.humanCount);
+    GameInfoSet(22, 0, 0, s.racerCount);
+    const int id = s.courseId;
+    GameInfoSet(2, 0, 0, id / 9);
+    GameInfoSet(3, 0, 0, id / 3 % 3);
+    GameInfoSet(4, 0, 0, id % 3);
+    GameInfoSet(5, 0, 0, s.level);
+    GameInfoSet(20, 0, 0, s.stage);
+    GameInfoSet(21, 0, 0, s.demoNumber);
+    GameInfoSet(24, 0, 0, s.targetTime);
+    for (int i = 0; i < 10; ++i) {
+        GameInfoSet(6, i, 0, i < s.humanCount ? i : 4);
+        GameInfoSet(7, i, 0, s.mechs[i]);
+    }
+}
+
+void HarnessStartRace(const HarnessSetup& s, int kind) {
+    RaceSetHeadless(s.headless);
+    RaceSetCourseClassOverride(s.courseClass);
+    PfSetPadFeed(0, true);
+    PfSetPadFeed(1, true);
+    RaceStart(kind);
+}
+
+bool HarnessFrame(const HarnessPads& pads, int32_t* endCode) {
+    for (int p = 0; p < 2; ++p) PfFeedPad(p, pads.stickX[p], pads.stickY[p], pads.held[p]);
+    GfxClear();
+    PfBeginPadFrame();
+    if (!CtlPollPads()) return true;
+    const bool running = RaceUpdateFrame(endCode);
+    CtlReadMenuAnyPad();
+    GfxEndFrame();
+    return running;
+}
+
+void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* pads) {
+    if (n < 0 || n > 1) return;
+    const RacerState* r = RcrGetState(n);
+    uint32_t held = kHarnessThrottle;
+    const int count = AiGetNodeCount(0);
+    if (count > 0) {
+        const int target = ((r->rawNode[0] < 0 ? 0 : r->rawNode[0]) + 4) % count;
+        float p[3] = {r->pos[0], r->pos[1], r->pos[2]};
+        AiGetNodePos(0, target, p);
+        const float dx = p[0] - r->pos[0];
+        const float dz = p[2] - r->pos[2];
+        // Positive steering turns towards a direction d with (h x d).y <= 0.
+        const float cross = r->heading[2] * dx - r->heading[0] * dz;
+        const float len = std::sqrt(dx * dx + dz * dz);
+        const float s = len > 0.0f ? cross / len : 0.0f;
+        if (style.analog) {
+            const float v = std::fmax(-1.0f, std::fmin(1.0f, -s * 3.0f));
+            pads->stickX[n] = int16_t(std::lround(v * 127.0f));
+        } else if (s < -0.05f) {
+            held |= kHarnessRight;
+        } else if (s > 0.05f) {
+            held |= kHarnessLeft;
+        }
+    }
+    if (Pressing(frame, style.brakeEvery, 6)) held = (held & ~kHarnessThrottle) | kHarnessBrake;
+    if (Pressing(frame, style.sideStepEvery, 1)) held |= kHarnessAction;
+    if (Pressing(frame, style.viewEvery, 1)) held |= kHarnessView;
+    if (style.fireHoldEvery > 0 && frame % style.fireHoldEvery < style.fireHoldEvery / 2)
+        held |= kHarnessFire;
+    if (Pressing(frame, style.specialEvery, 1)) held |= kHarnessSpecial;
+    if (style.pauseAt >= 0 && (frame == style.pauseAt || frame == style.pauseAt + style.pauseFrames))
+        held |= kHarnessStart;
+    pads->held[n] = held;
+}
+
+uint64_t HarnessDigest() {
+    Digest d;
+    const RaceContext* c = RaceGetContext();
+    for (int i = 0; i < c->racerCount && i < 10; ++i) {
+        DigestRacer(&d, *RcrGetState(i));
+        DigestEntry(&d, c->entry[i]);
+    }
+    return d.h;
+}
+
+std::string HarnessDescribe(int racer) {
+    const RacerState* r = RcrGetState(racer);
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "racer %d pos (%.9g %.9g %.9g) speed %.9g node %d lap %d", racer,
+                  double(r->pos[0]), double(r->pos[1]), double(r->pos[2]), double(r->speed),
+                  r->node[0], r->lap);
+    return buf;
+}
+
+HarnessRun HarnessRunRace(const std::function<void(int, HarnessPads*)>& drive, int maxFrames) {
+    HarnessRun run;
+    for (int f = 0; f < maxFrames; ++f) {
+        HarnessPads pads;
+        if (drive) drive(f, &pads);
+        int32_t code = 0;
+        const bool going = HarnessFrame(pads, &code);
+        run.frames = f + 1;
+        // Pauses change only in the controls, before the step: a frame that
+        // ends unpaused stepped the race and advanced the timer.
+        if (!RaceGetContext()->paused)
+            run.digests.emplace_back(RaceGetContext()->raceTimer, HarnessDigest());
+        if (!going) {
+            run.endCode = code;
+            break;
+        }
+    }
+    run.endTimer = RaceGetContext()->raceTimer;
+    return run;
+}

@@ -1,0 +1,85 @@
+// Race harness: sets up races from GameInfo values, runs them frame by frame
+// in the dispatcher's order with pads fed through the pad layer's feed, drawn
+// or headless, and digests every racer and entry.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct PlatWindow;
+
+struct HarnessSetup {
+    int mode = 1;          // GameInfo key 0
+    int courseId = 0;      // written as the three course digits
+    int racerCount = 2;
+    int humanCount = 1;
+    int level = 0;
+    int stage = 0;
+    int mechs[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    int demoNumber = -1;
+    int targetTime = 5401;  // key 24
+    int courseClass = -1;   // test-only override of the class RaceStart sets
+    bool headless = true;
+};
+
+// Pad input of one frame: pads 0 and 1.
+struct HarnessPads {
+    int16_t stickX[2] = {0, 0};
+    int16_t stickY[2] = {0, 0};
+    uint32_t held[2] = {0, 0};
+};
+
+// Buttons of the default bindings.
+inline constexpr uint32_t kHarnessUp = 0x40000, kHarnessDown = 0x20000, kHarnessLeft = 0x10000,
+                          kHarnessRight = 0x8000, kHarnessThrottle = 0x40, kHarnessBrake = 0x80,
+                          kHarnessStart = 0x10, kHarnessView = 0x200, kHarnessAction = 0x400,
+                          kHarnessFire = 0x4000, kHarnessSpecial = 0x2000;
+
+// Opens the offscreen window and GL context and runs the system set-up; the
+// loaders need a context. Close undoes it.
+PlatWindow* HarnessOpen();
+void HarnessClose(PlatWindow* window);
+
+// Writes the setup into GameInfo (after a reset of it).
+void HarnessApplyGameInfo(const HarnessSetup& setup);
+// Headless switch, class override and pad feed on; RaceStart(kind).
+void HarnessStartRace(const HarnessSetup& setup, int kind);
+// One game frame in the dispatcher's order: pads, the race frame, the menu
+// read. False when the race is over (endCode written).
+bool HarnessFrame(const HarnessPads& pads, int32_t* endCode);
+
+// What the bot does besides driving its racer round line 0.
+struct HarnessBotStyle {
+    int brakeEvery = 0;       // frames between short brakes (0: never)
+    int sideStepEvery = 0;    // frames between side steps
+    int viewEvery = 0;        // frames between view presses
+    int pauseAt = -1;         // frame at which start is pressed (pause) ...
+    int pauseFrames = 0;      // ... and pressed again after this many frames
+    int fireHoldEvery = 0;    // primary fire held for half of every such span
+    int specialEvery = 0;     // special fire presses
+    bool analog = false;      // steer with the stick instead of the keys
+};
+// Pad input for human racer n at frame f: it reads only its racer record and
+// the road-node accessors.
+void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* pads);
+
+// Digest of every racer below the racer count (field by field, bit patterns;
+// history rings by age from their index) and every entry's rank, laps,
+// finished and quarter state.
+uint64_t HarnessDigest();
+// The same split per racer, for messages.
+std::string HarnessDescribe(int racer);
+
+// One recorded run: digest after every frame that was not paused, keyed by
+// the race timer after the frame.
+struct HarnessRun {
+    std::vector<std::pair<int32_t, uint64_t>> digests;
+    int32_t endCode = 0;
+    int32_t endTimer = 0;
+    int frames = 0;
+};
+// Runs a started race until it ends or maxFrames pass.
+HarnessRun HarnessRunRace(const std::function<void(int frame, HarnessPads*)>& drive,
+                          int maxFrames);
