@@ -8,3 +8,6 @@ bool OvlLoadFont() {
     return false;
 }
 void OvlFreeFont() { PlaceholderNote("OvlFreeFont"); }
+void OvlStartFade(int32_t direction, const float*, int32_t) {
+    PlaceholderNote("OvlStartFade", direction);
+}

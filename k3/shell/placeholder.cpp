@@ -8,6 +8,13 @@ bool g_raceRunning = true;
 int g_menuCode = 0;
 bool g_pollOk = true;
 bool g_targetsStanding = false;
+
+constexpr int kRacers = 10;
+int32_t g_stun[kRacers] = {};
+bool g_crashing[kRacers] = {};
+bool g_lockTarget[kRacers] = {};
+
+bool IsRacer(int racer) { return racer >= 0 && racer < kRacers; }
 }  // namespace
 
 void PlaceholderNote(const char* call, int arg) {
@@ -31,3 +38,24 @@ bool PlaceholderRaceRunning() { return g_raceRunning; }
 int PlaceholderMenuCode() { return g_menuCode; }
 bool PlaceholderPollResult() { return g_pollOk; }
 bool PlaceholderTargetsStanding() { return g_targetsStanding; }
+
+void PlaceholderSetStunTimer(int racer, int32_t frames) {
+    if (IsRacer(racer)) g_stun[racer] = frames;
+}
+void PlaceholderSetCrashing(int racer, bool crashing) {
+    if (IsRacer(racer)) g_crashing[racer] = crashing;
+}
+void PlaceholderSetLockTarget(int racer, bool hasTarget) {
+    if (IsRacer(racer)) g_lockTarget[racer] = hasTarget;
+}
+void PlaceholderClearRacerAnswers() {
+    for (int i = 0; i < kRacers; ++i) {
+        g_stun[i] = 0;
+        g_crashing[i] = false;
+        g_lockTarget[i] = false;
+    }
+}
+
+int32_t PlaceholderStunTimer(int racer) { return IsRacer(racer) ? g_stun[racer] : 0; }
+bool PlaceholderCrashing(int racer) { return IsRacer(racer) && g_crashing[racer]; }
+bool PlaceholderLockTarget(int racer) { return IsRacer(racer) && g_lockTarget[racer]; }

@@ -3,6 +3,7 @@
 // answer, so the code around them can already be run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,14 @@ bool PlaceholderRaceRunning();
 int PlaceholderMenuCode();
 bool PlaceholderPollResult();
 bool PlaceholderTargetsStanding();
+
+// Per-racer preset answers (racers 0..9; others are ignored and read as the
+// default): stun timer 0, not crashing, no lock-on target.
+void PlaceholderSetStunTimer(int racer, int32_t frames);
+void PlaceholderSetCrashing(int racer, bool crashing);
+void PlaceholderSetLockTarget(int racer, bool hasTarget);
+void PlaceholderClearRacerAnswers();
+
+int32_t PlaceholderStunTimer(int racer);
+bool PlaceholderCrashing(int racer);
+bool PlaceholderLockTarget(int racer);

@@ -5,3 +5,7 @@
 
 void SysInitSound(PlatWindow*) { PlaceholderNote("SysInitSound"); }
 void SysExitSound() { PlaceholderNote("SysExitSound"); }
+int32_t SysPlaySe(const SeRequest* request) {
+    PlaceholderNote("SysPlaySe", request ? request->id : -1);
+    return 0;
+}
