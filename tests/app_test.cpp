@@ -108,16 +108,16 @@ TEST(FrameLoop, WindowKeysAndResize) {
     run.script[1] = [] {
         EXPECT_EQ(Viewport(2), 640);
         EXPECT_EQ(Viewport(3), 480);
-        AppClearPauseRequest();
+        GameClearPauseRequest();
         PlatPushKey(AppGetWindow(), PLAT_VK_SPACE, true);
     };
     run.script[2] = [] {
-        EXPECT_EQ(AppGetPauseRequest(), 1);
-        AppClearPauseRequest();
+        EXPECT_EQ(GameGetPauseRequest(), 1);
+        GameClearPauseRequest();
         PlatPushKey(AppGetWindow(), PLAT_VK_SPACE, true, true);  // auto-repeat counts too
     };
     run.script[3] = [] {
-        EXPECT_EQ(AppGetPauseRequest(), 1);
+        EXPECT_EQ(GameGetPauseRequest(), 1);
         PlatPushKey(AppGetWindow(), PLAT_VK_F2, true);  // front end: nothing to abort
     };
     run.script[4] = [] {

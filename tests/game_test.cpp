@@ -5,10 +5,15 @@
 #include <vector>
 
 #include "gwlib/src/cam.h"
+#include "k3/race/race.h"
 #include "k3/shell/gameinfo.h"
+#include "k3/shell/pf_pad.h"
 #include "k3/shell/placeholder.h"
 #include "platform/plat.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/lib/datadir.h"
+#include "tools/lib/ghostfile.h"
 
 namespace {
 using Calls = std::vector<std::string>;
@@ -20,27 +25,48 @@ protected:
         PlatRecordMessageBoxes(true);
         PlatClearRecordedMessageBoxes();
         PlaceholderSetMenuResult(0);
-        PlaceholderSetGhostReadResult(0);
-        PlaceholderSetRaceRunning(true);
-        PlaceholderSetMenuCode(0);
-        PlaceholderSetPollResult(true);
+        ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
+        PfSetPadFeed(0, true);
+        Hold(0);
         GameInit();
         PlaceholderClearCalls();
     }
     void TearDown() override {
+        RaceEnd();
+        PfSetPadFeed(0, false);
+        PfSetPadComboOption(0);
         PlatRecordMessageBoxes(false);
         GlTest::TearDown();
     }
-    // One frame; the placeholder calls it made, pad calls left out.
+    static void Hold(uint32_t held) { PfFeedPad(0, 0, 0, held); }
+    void WriteDemo(int number) {
+        ASSERT_TRUE(ToolWriteGhostFile("Data/demo/demo_" + std::to_string(number) + ".dat",
+                                       ToolMakeGhostFile({}, {})));
+    }
+    // One frame; the dispatcher's calls it made, the race's start and end by
+    // the first module each sets up or ends.
     Calls Frame() {
         PlaceholderClearCalls();
         EXPECT_TRUE(GameRunFrame());
         Calls c;
-        for (const std::string& s : PlaceholderCalls())
-            if (s != "CtlPollPads(0)") c.push_back(s);
+        int insideRaceEnd = 0;  // the race's own sound stops are not the dispatcher's
+        for (const std::string& s : PlaceholderCalls()) {
+            if (s == "SparkInit(0)") {
+                c.push_back("RaceStart");
+            } else if (s == "WaterExit(0)") {
+                c.push_back("RaceEnd");
+                insideRaceEnd = 2;
+            } else if (s.rfind("SeStop", 0) == 0 && insideRaceEnd > 0) {
+                --insideRaceEnd;
+            } else if (s.rfind("Menu", 0) == 0 || s.rfind("SeStop", 0) == 0) {
+                c.push_back(s);
+            }
+        }
         PlaceholderSetMenuResult(0);
         return c;
     }
+    TempDir dir_;
+    WorkingDir cwd_{dir_.path()};
     void EnterRace() {
         PlaceholderSetMenuResult(1);
         Frame();
@@ -60,30 +86,26 @@ TEST_F(GameTest, InitEntersFrontEnd) {
 
 TEST_F(GameTest, FrontEndResults) {
     struct Case {
-        int result, ghostRead, demo;
+        int result, demo;  // demo 4 has its file, demo 1 has none
         Calls calls;
-        int scene;
+        int scene, kind;
     } cases[] = {
-        {0, 0, -1, {"MenuRunFrame(0)"}, 0},
-        {1, 0, -1, {"MenuRunFrame(0)", "MenuExit(0)", "RaceEnd(0)", "RaceStart(0)"}, 1},
-        {2, 0, -1, {"MenuRunFrame(0)", "MenuExit(0)", "RaceStart(1)"}, 1},
-        {3, 1, 4,
-         {"MenuRunFrame(0)", "MenuExit(0)", "GhostReadFile:./Data/demo/demo_4.dat(0)", "RaceEnd(0)",
-          "RaceStart(1)"},
-         1},
-        {3, 0, 1,
-         {"MenuRunFrame(0)", "MenuExit(0)", "GhostReadFile:./Data/demo/demo_1.dat(0)",
-          "MenuEnter(0)"},
-         0},
-        {7, 0, -1, {"MenuRunFrame(0)", "MenuExit(0)", "RaceEnd(0)"}, 7},
+        {0, -1, {"MenuRunFrame(0)"}, 0, -1},
+        {1, -1, {"MenuRunFrame(0)", "MenuExit(0)", "RaceEnd", "RaceStart"}, 1, 0},
+        {2, -1, {"MenuRunFrame(0)", "MenuExit(0)", "RaceStart"}, 1, 1},
+        {3, 4, {"MenuRunFrame(0)", "MenuExit(0)", "RaceEnd", "RaceStart"}, 1, 1},
+        {3, 1, {"MenuRunFrame(0)", "MenuExit(0)", "MenuEnter(0)"}, 0, -1},
+        {7, -1, {"MenuRunFrame(0)", "MenuExit(0)", "RaceEnd"}, 7, -1},
     };
+    WriteDemo(4);
     for (const Case& c : cases) {
         GameInit();
+        RaceGetContext()->kind = -1;
         GameInfoSet(21, 0, 0, c.demo);
         PlaceholderSetMenuResult(c.result);
-        PlaceholderSetGhostReadResult(c.ghostRead);
         EXPECT_EQ(Frame(), c.calls) << "result " << c.result;
         EXPECT_EQ(GameGetScene(), c.scene) << "result " << c.result;
+        EXPECT_EQ(RaceGetContext()->kind, c.kind) << "result " << c.result;
         EXPECT_EQ(GameGetAbortRequest(), 0);
     }
 }
@@ -124,13 +146,12 @@ TEST_F(GameTest, AbortToggleOnlyInARace) {
 
 TEST_F(GameTest, AbortedLiveRaceStoresResultAndKeepsData) {
     EnterRace();
-    PlaceholderSetMenuCode(3);  // left during the race: the abort counts as a win
-    EXPECT_EQ(Frame(), Calls{"RaceUpdateFrame(0)"});
+    Hold(0x10000);  // left during the race: the abort counts as a win
+    EXPECT_EQ(Frame(), Calls{});
     EXPECT_EQ(GameGetAbortResult(), 1);
-    PlaceholderSetMenuCode(0);
+    Hold(0);
     GameToggleAbort();
-    EXPECT_EQ(Frame(),
-              (Calls{"RaceUpdateFrame(0)", "SeStopAll(0)", "SeStopMusic(0)", "MenuEnter(0)"}));
+    EXPECT_EQ(Frame(), (Calls{"SeStopAll(0)", "SeStopMusic(0)", "MenuEnter(0)"}));
     EXPECT_EQ(GameInfoGet(19, 0, 0), 1);
     EXPECT_EQ(GameInfoGet(24, 0, 0), 2147483647);
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
@@ -138,7 +159,7 @@ TEST_F(GameTest, AbortedLiveRaceStoresResultAndKeepsData) {
 
     // The win flag survives into the next race until a right press clears it.
     EnterRace();
-    PlaceholderSetMenuCode(4);
+    Hold(0x8000);
     Frame();
     EXPECT_EQ(GameGetAbortResult(), 0);
 }
@@ -146,30 +167,33 @@ TEST_F(GameTest, AbortedLiveRaceStoresResultAndKeepsData) {
 TEST_F(GameTest, RaceOverWithoutAbortKeepsResults) {
     EnterRace();
     GameInfoSet(24, 0, 0, 1234);
-    PlaceholderSetRaceRunning(false);
-    EXPECT_EQ(Frame(),
-              (Calls{"RaceUpdateFrame(0)", "SeStopAll(0)", "SeStopMusic(0)", "MenuEnter(0)"}));
+    // The race is ending: its closing fade runs 91 frames.
+    RaceGetContext()->state = 3;
+    RaceGetContext()->endFrames = 0;
+    for (int f = 0; f < 90; ++f) ASSERT_EQ(Frame(), Calls{}) << f;
+    EXPECT_EQ(Frame(), (Calls{"SeStopAll(0)", "SeStopMusic(0)", "MenuEnter(0)"}));
     EXPECT_EQ(GameInfoGet(24, 0, 0), 1234);
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
 }
 
 TEST_F(GameTest, LeavingADemoReleasesItsData) {
+    WriteDemo(2);
     GameInfoSet(21, 0, 0, 2);
     PlaceholderSetMenuResult(3);
-    PlaceholderSetGhostReadResult(1);
     Frame();
     ASSERT_EQ(GameGetScene(), kSceneRace);
     GameToggleAbort();
-    EXPECT_EQ(Frame(), (Calls{"RaceUpdateFrame(0)", "SeStopAll(0)", "SeStopMusic(0)",
-                              "RaceEnd(0)", "MenuEnter(0)"}));
+    EXPECT_EQ(Frame(), (Calls{"SeStopAll(0)", "SeStopMusic(0)", "RaceEnd", "MenuEnter(0)"}));
 }
 
 TEST_F(GameTest, FailedPadPollSkipsTheFrame) {
-    PlaceholderSetPollResult(false);
+    // The five-button combination, with the option that makes it end the frame.
+    PfSetPadComboOption(1);
+    Hold(0x6610);
     PlaceholderSetMenuResult(1);
     PlaceholderClearCalls();
     EXPECT_FALSE(GameRunFrame());
-    EXPECT_EQ(PlaceholderCalls(), Calls{"CtlPollPads(0)"});
+    EXPECT_EQ(PlaceholderCalls(), Calls{});
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
 }
 
@@ -187,5 +211,9 @@ TEST_F(GameTest, ResizeSetsViewportAndIgnoresEmptyArea) {
 TEST_F(GameTest, ExitEndsFrontEndAndRace) {
     PlaceholderClearCalls();
     GameExit();
-    EXPECT_EQ(PlaceholderCalls(), (Calls{"OvlFreeFont(0)", "MenuExit(0)", "RaceEnd(0)"}));
+    const Calls& c = PlaceholderCalls();
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_EQ(c[0], "OvlFreeFont(0)");
+    EXPECT_EQ(c[1], "MenuExit(0)");
+    EXPECT_EQ(c[2], "WaterExit(0)") << "the race ends last";
 }

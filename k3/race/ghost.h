@@ -24,11 +24,16 @@ bool GhostWriteFile(const char* path);
 // 1 when a whole, valid file was read into channels 0 and 1, else 0 with
 // nothing changed.
 int GhostReadFile(const char* path);
+// Modes 2 and 8 only; true when the course's ghost file was replaced.
 bool GhostSaveForCourse();
+// Modes 2 and 8 only: the demo ghost or the course's ghost becomes channel 1;
+// without a readable file channel 1 is empty.
 void GhostLoadForCourse(int demoGhost);
 void GhostPrepareReplay();
 
 // Recorder state, for the race harness and tests.
 int32_t GhostGetCount(int channel);
 int32_t GhostGetCursor(int channel);
+// Null outside channels 0..3 and samples 0..19999; a sample that a file did
+// not carry reads neutral, as a replay sees it.
 const PadRecord* GhostGetSample(int channel, int index);

@@ -13,7 +13,6 @@
 // 0 the windowed one.
 
 namespace {
-int32_t g_pauseRequest = 0;
 constexpr int32_t kDisplayRestore = K3_FULLSCREEN ? 1 : 0;
 uint32_t g_frameInterval = 33;
 uint32_t g_lastFrameTime = 0;
@@ -51,8 +50,6 @@ void AppRestoreDisplay() {
     if (g_window) PlatRestoreDisplay(g_window);
 }
 
-int32_t AppGetPauseRequest() { return g_pauseRequest; }
-void AppClearPauseRequest() { g_pauseRequest = 0; }
 
 void SysInit(PlatWindow* window) {
     GfxInit(window);
@@ -105,7 +102,7 @@ int AppWndProc(PlatWindow*, const PlatEvent* ev) {
     case PLAT_EV_KEYDOWN:
         switch (ev->key) {
         case PLAT_VK_ESCAPE: PlatPostQuit(0); break;
-        case PLAT_VK_SPACE: g_pauseRequest = 1; break;
+        case PLAT_VK_SPACE: GameRequestPause(); break;
         case PLAT_VK_F2: GameToggleAbort(); break;
         default: break;
         }

@@ -18,8 +18,6 @@ int AppWndProc(PlatWindow* window, const PlatEvent* ev);
 void AppSetDisplayMode(int width, int height);
 #endif
 void AppRestoreDisplay();
-int32_t AppGetPauseRequest();
-void AppClearPauseRequest();
 void SysInit(PlatWindow* window);
 void SysExit(PlatWindow* window);
 void SysSetFrameRate(int fps);

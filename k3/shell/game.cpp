@@ -19,6 +19,7 @@ namespace {
 int32_t GameScene = kSceneFrontEnd;
 int32_t RaceAbortRequest = 0;
 int32_t RaceAbortResult = 0;
+int32_t PauseRequest = 0;
 
 void RunFrontEnd() {
     const int r = MenuRunFrame();
@@ -115,6 +116,10 @@ void GameResize(int32_t width, int32_t height) {
 void GameToggleAbort() {
     if (GameScene == 1 || GameScene == 2) RaceAbortRequest = RaceAbortRequest ? 0 : 1;
 }
+
+void GameRequestPause() { PauseRequest = 1; }
+int32_t GameGetPauseRequest() { return PauseRequest; }
+void GameClearPauseRequest() { PauseRequest = 0; }
 
 int32_t GameGetScene() { return GameScene; }
 int32_t GameGetAbortRequest() { return RaceAbortRequest; }

@@ -10,6 +10,10 @@ void GameExit();
 bool GameRunFrame();
 void GameResize(int32_t width, int32_t height);
 void GameToggleAbort();
+// The window's pause request (Space): the pad reader takes it as a start press.
+void GameRequestPause();
+int32_t GameGetPauseRequest();
+void GameClearPauseRequest();
 
 // Dispatcher state, for the program's tests and diagnostics.
 int32_t GameGetScene();

@@ -19,7 +19,7 @@ bool IsRacer(int racer) { return racer >= 0 && racer < kRacers; }
 
 void PlaceholderNote(const char* call, int arg) {
     // Bounded: a long run must not grow without end.
-    if (g_calls.size() >= 4096) g_calls.erase(g_calls.begin(), g_calls.begin() + 2048);
+    if (g_calls.size() >= 65536) g_calls.erase(g_calls.begin(), g_calls.begin() + 32768);
     g_calls.push_back(std::string(call) + "(" + std::to_string(arg) + ")");
 }
 const std::vector<std::string>& PlaceholderCalls() { return g_calls; }
