@@ -53,3 +53,13 @@ void MotGetContactNormal(int zone, const float point[3], const RacerState* other
 void MotDeflectFromRacer(RacerState* r, const float normal[3]);
 bool MotIsNearOnCourse(int a, int b, int window);
 int MotGetCourseDistance(int a, int b);
+// Kept for the interface; the game does not call them. Springs of body capsules
+// 1 and 2: a push across the heading, damping and a move step; their layout
+// words are offset[0] rest value, offset[1] damping, spare[0..2] velocity,
+// spare[3..5] previous start point.
+void MotPushCapsules(RacerState* r, float value);
+void MotDampCapsules(RacerState* r, float factor);
+void MotMoveCapsules(RacerState* r);
+// Signed angles in degrees from the x/z direction to the axes of capsules 1 and 2.
+void MotGetCapsuleAngles(const RacerState* r, const float direction[2], float out[2]);
+void MotUnusedStub();
