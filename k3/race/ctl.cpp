@@ -284,6 +284,15 @@ void CtlInit(RaceContext* context, const uint32_t padMap[10]) {
     }
 }
 
+namespace {
+// The human control's side step on an action press, outside the record modes
+// (where the press steps the ghost view instead).
+void RequestSideStepOnAction(int n, uint32_t pressed, int32_t mode) {
+    if ((pressed & g_masks[n].action) && mode != 8 && mode != 2 && g_ctx->raceTimer > 0)
+        RcrRequestSideStep(n, 1);
+}
+}  // namespace
+
 bool CtlUpdateHuman(int n) {
     ControlRecord& c = g_controls[n];
     const bool request = GameGetPauseRequest() != 0;
@@ -315,13 +324,11 @@ bool CtlUpdateHuman(int n) {
             if (++c.viewMode > 3) c.viewMode = 0;
             RcamResetOffsets(n);
         }
-        if (p.pressed & m.action) {
-            if (mode == 8 || mode == 2) {
-                if (++g_ctx->ghostViewMode > 2) g_ctx->ghostViewMode = 0;
-            } else if (g_ctx->raceTimer > 0) {
-                RcrRequestSideStep(n, 1);
-            }
-        }
+        if ((p.pressed & m.action) && (mode == 8 || mode == 2))
+            if (++g_ctx->ghostViewMode > 2) g_ctx->ghostViewMode = 0;
+        // Only a press the recorder keeps asks for a side step here: the
+        // replay grants it from the recorded sample, even in the air.
+        if (!g_ctx->paused) RequestSideStepOnAction(n, p.pressed, mode);
     }
     // A pause lifted just now records and maps an idle sample.
     if (!g_ctx->paused) {
@@ -337,6 +344,7 @@ bool CtlUpdateHuman(int n) {
 void CtlUpdateReplay(int n) {
     Pad p;
     GhostReadPad(n, &p.held, &p.pressed, &p.released, &p.stickX, &p.stickY, &p.analogA, &p.analogB);
+    RequestSideStepOnAction(n, p.pressed, GameMode());
     MapPad(n, p);
 }
 
