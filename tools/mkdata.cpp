@@ -1,7 +1,9 @@
 // k3-mkdata: writes the game's data set below a folder (default: the current one).
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "tools/lib/coursegen.h"
 #include "tools/lib/datadir.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +12,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "k3-mkdata: cannot create the data folders below %s\n", root.c_str());
         return 1;
     }
+    std::vector<std::string> written;
+    std::string error;
+    // The game reads "DATA\DAT\" below its working directory; the resolver
+    // finds Data/DAT whatever the case.
+    if (!ToolWriteCourses(root + "/Data/DAT", &written, &error)) {
+        std::fprintf(stderr, "k3-mkdata: courses: %s\n", error.c_str());
+        return 1;
+    }
+    for (const std::string& name : written)
+        std::printf("k3-mkdata: wrote Data/DAT/%s\n", name.c_str());
     std::printf("k3-mkdata: data written below %s/Data\n", root.c_str());
     return 0;
 }

@@ -10,41 +10,6 @@
 
 namespace {
 
-struct CollFiles {
-    const char* wall;
-    const char* ground;
-};
-
-constexpr CollFiles kCollFiles[27] = {
-    {"K2_C1.dat", "K2_C1.dat"},
-    {"K2_C2.dat", "K2_C2.dat"},
-    {"K2_C3.dat", "K2_C3.dat"},
-    {"vorksrace_hantei.dat", "vorksrace_hantei.dat"},
-    {"K2_C4.dat", "K2_C4.dat"},
-    {"K2_C1_M.dat", "K2_C1_M.dat"},
-    {"K2_C2_M.dat", "K2_C2_M.dat"},
-    {"K2_C3_M.dat", "K2_C3_M.dat"},
-    {"vorksrace_hantei_M.dat", "vorksrace_hantei_M.dat"},
-    {"K2_C4_M.dat", "K2_C4_M.dat"},
-    {"K2D_COL1_W.dat", "K2D_COL1_R.dat"},
-    {"keldrus3hantei.dat", "keldrus3hantei.dat"},
-    {"field2.dat", "field2.dat"},
-    {"c5s_wall.col", "c5s_ground.col"},
-    {"c5m_wall.col", "c5m_ground.col"},
-    {"c5ss_hantei.col", "c5ss_hantei.col"},
-    {"C1_hanteiM.col", "C1_hanteiM.col"},
-    {"C1_hanteiL.col", "C1_hanteiL.col"},
-    {"C7_wallS.col", "C7_groundS.col"},
-    {"C7_wallM.col", "C7_groundM.col"},
-    {"C7_hanteiL.col", "C7_hanteiL.col"},
-    {"sky2_S_hantei.col", "sky2_S_hantei.col"},
-    {"8hantei_M.col", "8hantei_M.col"},
-    {"sky3_hantei.col", "sky3_hantei.col"},
-    {"C1_hanteiM.col", "C1_hanteiM.col"},
-    {"C1_hanteiM.col", "C1_hanteiM.col"},
-    {"C1_hanteiL.col", "C1_hanteiL.col"},
-};
-
 constexpr float kProbeRaise = 1000.0f;  // ground this far above the point is found
 
 CollisionMesh* g_wall = nullptr;
@@ -64,8 +29,8 @@ void CollLoad(int courseId) {
     if (courseId > 26) courseId = 26;
     CollFree();  // a second load without a free must not leak the first
     PfSetDataDir(PF_DIR_COLL);
-    g_wall = MeshLoad(kCollFiles[courseId].wall);
-    g_ground = MeshLoad(kCollFiles[courseId].ground);
+    g_wall = MeshLoad(CollFileTable[courseId].wall);
+    g_ground = MeshLoad(CollFileTable[courseId].ground);
 }
 
 void CollFree() {
@@ -96,20 +61,20 @@ int CollProbeGround(uint8_t probeMode, const float point[3], float* height, Grou
     if (t) {
         if (height) *height = h;
         CopyNormal(normal, t);
-        kind = t->flags == 1 ? 1 : t->flags == 2 ? 2 : 0;
+        kind = t->flags == kMeshRoad ? 1 : t->flags == kMeshGround ? 2 : 0;
     } else if (normal) {
         normal[0] = 0.0f;
         normal[1] = 1.0f;
         normal[2] = 0.0f;
     }
     if (info) {
-        info->areaId = int32_t(marker & 0xFFFF) - 1;
-        info->event1 = (events & 1) != 0;
-        info->event2 = (events & 2) != 0;
-        info->event4 = (events & 4) != 0;
-        info->event8 = (events & 8) != 0;
-        info->event16 = (events & 16) != 0;
-        info->event32 = (events & 32) != 0;
+        info->areaId = int32_t(marker & kMeshAreaIdMask) - 1;
+        info->event1 = (events & kMeshEvent1) != 0;
+        info->event2 = (events & kMeshEventFinish) != 0;
+        info->event4 = (events & kMeshEventJump) != 0;
+        info->event8 = (events & kMeshEvent8) != 0;
+        info->event16 = (events & kMeshEventHighest) != 0;
+        info->event32 = (events & kMeshEvent32) != 0;
     }
     return kind;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "k3/race/mesh.h"
+
 // Filled by the ground probe besides height, normal and surface kind.
 struct GroundInfo {
     int32_t areaId;  // -1 when no area marker lies under the point
@@ -15,12 +17,48 @@ struct GroundInfo {
     int32_t event32;
 };
 
-// Surface masks.
-inline constexpr uint32_t kCollRoad = 1;
-inline constexpr uint32_t kCollGround = 2;
-inline constexpr uint32_t kCollWall = 4;
-inline constexpr uint32_t kCollMarkers = 0xC0000000u;  // area and event markers
-inline constexpr uint32_t kCollAllSurfaces = 255;
+// Surface masks: the mesh's flag classes.
+inline constexpr uint32_t kCollRoad = kMeshRoad;
+inline constexpr uint32_t kCollGround = kMeshGround;
+inline constexpr uint32_t kCollWall = kMeshWall;
+inline constexpr uint32_t kCollMarkers = kMeshMarkers;  // area and event markers
+inline constexpr uint32_t kCollAllSurfaces = kMeshAllSurfaces;
+
+// Wall and ground mesh files of each course id, in "DATA\DAT\". Where both
+// name the same file it is loaded twice.
+struct CollFileRow {
+    const char* wall;
+    const char* ground;
+};
+inline constexpr CollFileRow CollFileTable[27] = {
+    {"K2_C1.dat", "K2_C1.dat"},
+    {"K2_C2.dat", "K2_C2.dat"},
+    {"K2_C3.dat", "K2_C3.dat"},
+    {"vorksrace_hantei.dat", "vorksrace_hantei.dat"},
+    {"K2_C4.dat", "K2_C4.dat"},
+    {"K2_C1_M.dat", "K2_C1_M.dat"},
+    {"K2_C2_M.dat", "K2_C2_M.dat"},
+    {"K2_C3_M.dat", "K2_C3_M.dat"},
+    {"vorksrace_hantei_M.dat", "vorksrace_hantei_M.dat"},
+    {"K2_C4_M.dat", "K2_C4_M.dat"},
+    {"K2D_COL1_W.dat", "K2D_COL1_R.dat"},
+    {"keldrus3hantei.dat", "keldrus3hantei.dat"},
+    {"field2.dat", "field2.dat"},
+    {"c5s_wall.col", "c5s_ground.col"},
+    {"c5m_wall.col", "c5m_ground.col"},
+    {"c5ss_hantei.col", "c5ss_hantei.col"},
+    {"C1_hanteiM.col", "C1_hanteiM.col"},
+    {"C1_hanteiL.col", "C1_hanteiL.col"},
+    {"C7_wallS.col", "C7_groundS.col"},
+    {"C7_wallM.col", "C7_groundM.col"},
+    {"C7_hanteiL.col", "C7_hanteiL.col"},
+    {"sky2_S_hantei.col", "sky2_S_hantei.col"},
+    {"8hantei_M.col", "8hantei_M.col"},
+    {"sky3_hantei.col", "sky3_hantei.col"},
+    {"C1_hanteiM.col", "C1_hanteiM.col"},
+    {"C1_hanteiM.col", "C1_hanteiM.col"},
+    {"C1_hanteiL.col", "C1_hanteiL.col"},
+};
 
 // Loads the course's meshes from "DATA\DAT\"; ids outside 0..26 are clamped.
 void CollLoad(int courseId);

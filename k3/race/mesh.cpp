@@ -17,7 +17,6 @@ constexpr size_t kMeshHeader = 40;
 constexpr size_t kVertexBytes = 12;
 constexpr size_t kTriangleBytes = 32;
 constexpr size_t kCellBytes = 8;
-constexpr long kFileMax = 256L << 20;  // far above any course
 
 constexpr float kProbeTop = 1.0f;  // the probe starts this far above the point
 constexpr float kProbeBottom = -10000.0f;
@@ -375,7 +374,7 @@ CollisionMesh* MeshLoad(const char* name) {
     CollisionMesh* mesh = nullptr;
     long len = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);
-    if (len > 0 && len <= kFileMax && std::fseek(f, 0, SEEK_SET) == 0) {
+    if (len > 0 && len <= kMeshFileMax && std::fseek(f, 0, SEEK_SET) == 0) {
         unsigned char* data = static_cast<unsigned char*>(std::malloc(size_t(len)));
         FileShape shape;
         if (data && PfReadDataFile(data, 1, size_t(len), f) == size_t(len) &&

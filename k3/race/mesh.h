@@ -6,14 +6,40 @@
 
 #include <cstdint>
 
-// Flags word of a triangle, classified in this order.
+// Flags word of a triangle, classified in this order. The one definition the
+// loader, the collision service and the writer share.
 inline constexpr uint32_t kMeshAreaMarker = 0x80000000u;   // low 16 bits: area id + 1
 inline constexpr uint32_t kMeshEventMarker = 0x40000000u;  // low 6 bits: event bits
 inline constexpr uint32_t kMeshTargetBound = 0x20000000u;  // rest: course target 1..11
+inline constexpr uint32_t kMeshMarkers = kMeshAreaMarker | kMeshEventMarker;
+inline constexpr uint32_t kMeshAreaIdMask = 0xFFFFu;
+inline constexpr uint32_t kMeshEventBits = 0x3Fu;
 // Surface classes in the low byte.
 inline constexpr uint32_t kMeshRoad = 1;
 inline constexpr uint32_t kMeshGround = 2;
 inline constexpr uint32_t kMeshWall = 4;
+inline constexpr uint32_t kMeshAllSurfaces = 255;
+// Event bits, as the ground probe reports them.
+inline constexpr uint32_t kMeshEvent1 = 1;
+inline constexpr uint32_t kMeshEventFinish = 2;
+inline constexpr uint32_t kMeshEventJump = 4;
+inline constexpr uint32_t kMeshEvent8 = 8;
+inline constexpr uint32_t kMeshEventHighest = 16;  // the next probe takes the highest surface
+inline constexpr uint32_t kMeshEvent32 = 32;
+
+// Flags words of a marker or target-bound triangle.
+inline constexpr uint32_t MeshAreaFlags(int areaId) {
+    return kMeshAreaMarker | (uint32_t(areaId + 1) & kMeshAreaIdMask);
+}
+inline constexpr uint32_t MeshEventFlags(uint32_t bits) {
+    return kMeshEventMarker | (bits & kMeshEventBits);
+}
+inline constexpr uint32_t MeshTargetFlags(int target) {
+    return kMeshTargetBound | uint32_t(target);
+}
+
+// The loader refuses a file longer than this (far above any course).
+inline constexpr long kMeshFileMax = 256L << 20;
 
 inline constexpr int kMeshListMax = 400;  // cells or hits a query lists at most
 

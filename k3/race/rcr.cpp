@@ -153,6 +153,9 @@ void RcrApplyParams(int mechId, int /*type*/, const float position[3], const flo
     const RcrClassConsts& k = kRcrClass[cls];
     const RcrHandlingRow& h = HandlingRow(cls, std::clamp(mechId, 0, 11));
 
+    // Capsule 0 starts afresh (an impulse of the race before must not reach a
+    // replay); capsules 1 and 2 keep theirs.
+    r->body[0] = RacerCapsule{};
     r->capHeight = 10.0f * h.height;
     r->body[0].radius = 10.0f * h.radius;
     r->body[0].length = 10.0f * h.length;

@@ -13,6 +13,8 @@
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/pf_pad.h"
 #include "platform/plat.h"
+#include "tools/lib/coursegen.h"
+#include "tools/lib/datadir.h"
 
 namespace {
 
@@ -129,6 +131,17 @@ bool Pressing(int frame, int every, int length) {
 
 }  // namespace
 
+bool HarnessWriteData(const std::string& root) {
+    if (!ToolMakeDataDirs(root)) return false;
+    std::vector<std::string> written;
+    std::string error;
+    if (!ToolWriteCourses(root + "/Data/DAT", &written, &error)) {
+        std::fprintf(stderr, "harness: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 PlatWindow* HarnessOpen() {
     if (PlatInit() != 0) return nullptr;
     PlatWindow* w = PlatCreateWindow("k3 harness", PLAT_WINDOW_FRAMED, 640, 480);
@@ -171,6 +184,12 @@ void HarnessApplyGameInfo(const HarnessSetup& s) {
         GameInfoSet(6, i, 0, i < s.humanCount ? i : 4);
         GameInfoSet(7, i, 0, s.mechs[i]);
     }
+    // No key sets the start slots (kind 2 and the extra flag read them): in
+    // index order.
+    GameInfo info;
+    GameInfoCopyOut(&info);
+    for (int i = 0; i < 10; ++i) info.racer[i].startSlot = i;
+    GameInfoCopyIn(&info);
 }
 
 void HarnessStartRace(const HarnessSetup& s, int kind) {
@@ -237,6 +256,13 @@ uint64_t HarnessDigest() {
     return d.h;
 }
 
+uint64_t HarnessDigestRacer(int racer) {
+    Digest d;
+    DigestRacer(&d, *RcrGetState(racer));
+    DigestEntry(&d, RaceGetContext()->entry[racer]);
+    return d.h;
+}
+
 std::string HarnessDescribe(int racer) {
     const RacerState* r = RcrGetState(racer);
     char buf[256];
@@ -256,8 +282,13 @@ HarnessRun HarnessRunRace(const std::function<void(int, HarnessPads*)>& drive, i
         run.frames = f + 1;
         // Pauses change only in the controls, before the step: a frame that
         // ends unpaused stepped the race and advanced the timer.
-        if (!RaceGetContext()->paused)
+        if (!RaceGetContext()->paused) {
             run.digests.emplace_back(RaceGetContext()->raceTimer, HarnessDigest());
+            std::vector<uint64_t> per;
+            for (int i = 0; i < RaceGetContext()->racerCount && i < 10; ++i)
+                per.push_back(HarnessDigestRacer(i));
+            run.racerDigests.push_back(per);
+        }
         if (!going) {
             run.endCode = code;
             break;

@@ -37,6 +37,10 @@ inline constexpr uint32_t kHarnessUp = 0x40000, kHarnessDown = 0x20000, kHarness
                           kHarnessStart = 0x10, kHarnessView = 0x200, kHarnessAction = 0x400,
                           kHarnessFire = 0x4000, kHarnessSpecial = 0x2000;
 
+// Writes the generated data set below root (Data and its folders, every
+// course's collision and road files). False when anything failed.
+bool HarnessWriteData(const std::string& root);
+
 // Opens the offscreen window and GL context and runs the system set-up; the
 // loaders need a context. Close undoes it.
 PlatWindow* HarnessOpen();
@@ -69,13 +73,15 @@ void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* 
 // history rings by age from their index) and every entry's rank, laps,
 // finished and quarter state.
 uint64_t HarnessDigest();
-// The same split per racer, for messages.
+// One racer's share of it: racer record and entry.
+uint64_t HarnessDigestRacer(int racer);
 std::string HarnessDescribe(int racer);
 
 // One recorded run: digest after every frame that was not paused, keyed by
 // the race timer after the frame.
 struct HarnessRun {
     std::vector<std::pair<int32_t, uint64_t>> digests;
+    std::vector<std::vector<uint64_t>> racerDigests;  // per digest, per racer
     int32_t endCode = 0;
     int32_t endTimer = 0;
     int frames = 0;

@@ -1,10 +1,9 @@
 #include "tools/lib/clwriter.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <array>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 
 #include "gwlib/src/mth.h"
 #include "gwlib/src/bytes.h"
@@ -12,6 +11,31 @@
 
 namespace {
 
+// A cross product shorter than this share of its edges' product (the sine of
+// the corner's angle) gives a normal that rounding has bent.
+constexpr double kMinSine = 1e-4;
+
+bool Finite3(const float p[3]) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+// The plane of the winding, false when its normal cannot be trusted.
+bool SoundPlane(const float* p[3], float plane[4]) {
+    double e[2][3], len[2];
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 3; ++i) e[k][i] = double(p[k + 1][i]) - double(p[0][i]);
+        len[k] = std::sqrt(e[k][0] * e[k][0] + e[k][1] * e[k][1] + e[k][2] * e[k][2]);
+    }
+    const double cx = e[0][1] * e[1][2] - e[0][2] * e[1][1];
+    const double cy = e[0][2] * e[1][0] - e[0][0] * e[1][2];
+    const double cz = e[0][0] * e[1][1] - e[0][1] * e[1][0];
+    const double cross = std::sqrt(cx * cx + cy * cy + cz * cz);
+    if (!(cross >= kMinSine * len[0] * len[1]) || !(cross > 0.0)) return false;
+    MthPlaneFromPoints(plane, p[0], p[1], p[2]);
+    const double n = std::sqrt(double(plane[0]) * plane[0] + double(plane[1]) * plane[1] +
+                               double(plane[2]) * plane[2]);
+    return std::fabs(n - 1.0) < 1e-3 && std::isfinite(plane[3]);
+}
 
 // Cell range [lo, hi] that the extent [a, b] touches on an axis of count cells.
 void CellRange(float a, float b, float origin, float cellSize, int count, int* lo, int* hi) {
@@ -57,7 +81,21 @@ bool ToolBuildClFile(const std::vector<ToolClTriangle>& tris, float cellSize, fl
         return false;
 
     // Shared corners and the planes from the winding.
-    std::map<std::tuple<float, float, float>, uint16_t> index;
+    // Corners by their bit patterns, -0 counted as 0.
+    struct Key {
+        uint32_t b[3];
+        bool operator==(const Key& o) const {
+            return b[0] == o.b[0] && b[1] == o.b[1] && b[2] == o.b[2];
+        }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            return (size_t(k.b[0]) * 73856093u) ^ (size_t(k.b[1]) * 19349663u) ^
+                   (size_t(k.b[2]) * 83492791u);
+        }
+    };
+    std::unordered_map<Key, uint16_t, Hash> index;
+    index.reserve(tris.size() * 2);
     std::vector<const float*> vertices;
     std::vector<std::array<uint16_t, 3>> corners(tris.size());
     std::vector<std::array<float, 4>> planes(tris.size());
@@ -65,7 +103,12 @@ bool ToolBuildClFile(const std::vector<ToolClTriangle>& tris, float cellSize, fl
     for (size_t t = 0; t < tris.size(); ++t) {
         const float* p[3] = {tris[t].a, tris[t].b, tris[t].c};
         for (int k = 0; k < 3; ++k) {
-            auto key = std::make_tuple(p[k][0], p[k][1], p[k][2]);
+            if (!Finite3(p[k])) return false;
+            Key key;
+            for (int i = 0; i < 3; ++i) {
+                const float v = p[k][i] + 0.0f;
+                std::memcpy(&key.b[i], &v, sizeof v);
+            }
             auto it = index.find(key);
             if (it == index.end()) {
                 if (vertices.size() >= 0xFFFF) return false;
@@ -78,9 +121,7 @@ bool ToolBuildClFile(const std::vector<ToolClTriangle>& tris, float cellSize, fl
                 hi[i] = std::fmax(hi[i], p[k][i]);
             }
         }
-        MthPlaneFromPoints(planes[t].data(), p[0], p[1], p[2]);
-        const float* n = planes[t].data();
-        if (n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f) return false;
+        if (!SoundPlane(p, planes[t].data())) return false;
     }
 
     const float minX = lo[0] - margin, minZ = lo[2] - margin;
@@ -88,6 +129,13 @@ bool ToolBuildClFile(const std::vector<ToolClTriangle>& tris, float cellSize, fl
     const double rows = std::ceil((hi[2] + margin - minZ) / cellSize);
     if (columns < 1 || rows < 1 || columns > 32767 || rows > 32767) return false;
     const int C = int(columns), R = int(rows);
+    const float maxX = minX + float(C) * cellSize, maxZ = minZ + float(R) * cellSize;
+    if (!std::isfinite(minX) || !std::isfinite(minZ) || !(minX < maxX) || !(minZ < maxZ))
+        return false;
+    // Before the lists: a grid too large for the loader is refused without building it.
+    uint64_t file = 48 + 12 * uint64_t(vertices.size()) + 32 * uint64_t(tris.size()) +
+                    8 * uint64_t(R) * uint64_t(C);
+    if (file > uint64_t(kMeshFileMax)) return false;
 
     // Every triangle in every cell its x/z extent touches.
     std::vector<std::vector<uint16_t>> cells(size_t(R) * size_t(C));
@@ -107,16 +155,18 @@ bool ToolBuildClFile(const std::vector<ToolClTriangle>& tris, float cellSize, fl
             for (int c = c0; c <= c1; ++c) cells[size_t(r) * C + c].push_back(uint16_t(t));
     }
 
-    // The loaded layout's size with 32-bit pointers.
+    // The loaded layout's size with 32-bit pointers; the file's with its lists.
     uint64_t block = 40 + 12 * uint64_t(vertices.size()) + 32 * uint64_t(tris.size()) +
                      4 * uint64_t(R) + 8 * uint64_t(R) * uint64_t(C);
     for (const auto& list : cells) {
         if (list.size() > 0xFFFF) return false;
         block += 2 * list.size() + (list.size() % 2 ? 2 : 0);
+        file += 2 * list.size();
     }
-    if (block > 0xFFFFFFFFu) return false;
+    if (block > 0xFFFFFFFFu || file > uint64_t(kMeshFileMax)) return false;
 
     out->clear();
+    out->reserve(size_t(file));
     out->push_back('C');
     out->push_back('L');
     BytesPut16(out, 0);
@@ -126,9 +176,9 @@ bool ToolBuildClFile(const std::vector<ToolClTriangle>& tris, float cellSize, fl
     BytesPut32(out, 0);
     BytesPut32(out, 0);
     BytesPutF32(out, minX);
-    BytesPutF32(out, minX + float(C) * cellSize);
+    BytesPutF32(out, maxX);
     BytesPutF32(out, minZ);
-    BytesPutF32(out, minZ + float(R) * cellSize);
+    BytesPutF32(out, maxZ);
     BytesPutF32(out, cellSize);
     BytesPut16(out, uint32_t(R));
     BytesPut16(out, uint32_t(C));

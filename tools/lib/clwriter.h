@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-// Flags words of a triangle.
-inline constexpr uint32_t kClRoad = 1;
-inline constexpr uint32_t kClGround = 2;
-inline constexpr uint32_t kClWall = 4;
-inline constexpr uint32_t ToolClArea(int areaId) { return 0x80000000u | uint32_t(areaId + 1); }
-inline constexpr uint32_t ToolClEvent(uint32_t bits) { return 0x40000000u | (bits & 0x3F); }
-inline constexpr uint32_t ToolClTarget(int target) { return 0x20000000u | uint32_t(target); }
+#include "k3/race/mesh.h"
+
+// Flags words of a triangle: the loader's definitions under the writer's names.
+inline constexpr uint32_t kClRoad = kMeshRoad;
+inline constexpr uint32_t kClGround = kMeshGround;
+inline constexpr uint32_t kClWall = kMeshWall;
+inline constexpr uint32_t ToolClArea(int areaId) { return MeshAreaFlags(areaId); }
+inline constexpr uint32_t ToolClEvent(uint32_t bits) { return MeshEventFlags(bits); }
+inline constexpr uint32_t ToolClTarget(int target) { return MeshTargetFlags(target); }
 
 // Grid margin for course meshes: wider than any shape the race tests (a
 // racer's bounding sphere and swept capsule, camera and shot spheres).
@@ -51,7 +53,9 @@ struct ToolClLayout {
 // The grid covers every vertex, widened by margin on each side (wider than
 // the largest shape the game queries with, since shapes reaching past the
 // grid's edge find nothing), in whole cells. Equal corners are stored once.
-// False for an empty list, a degenerate triangle or counts beyond the format.
+// False for whatever the loader would refuse or could not trust: an empty
+// list, a corner that is not finite, a triangle too thin to give a sound unit
+// normal, counts beyond the format, a file over the loader's size cap.
 bool ToolBuildClFile(const std::vector<ToolClTriangle>& triangles, float cellSize, float margin,
                      std::vector<uint8_t>* out, ToolClLayout* layout = nullptr);
 bool ToolWriteClFile(const std::string& path, const std::vector<ToolClTriangle>& triangles,

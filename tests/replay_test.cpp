@@ -1,0 +1,229 @@
+// The determinism guard: races recorded and replayed from their pad input end
+// in the same state, bit for bit, frame by frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "k3/race/ghost.h"
+#include "k3/race/race.h"
+#include "k3/race/rcr.h"
+#include "k3/shell/gameinfo.h"
+#include "platform/plat.h"
+#include "tests/support/temp_dir.h"
+#include "tools/harness/harness.h"
+
+namespace {
+
+using Drive = std::function<void(int, HarnessPads*)>;
+
+// The generated data set in a temporary working directory, and the harness.
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(HarnessWriteData(dir_.path()));
+        PlatUseManualClock(true, 5000);
+        window_ = HarnessOpen();
+        ASSERT_NE(window_, nullptr);
+    }
+    void TearDown() override {
+        HarnessClose(window_);
+        PlatUseManualClock(false);
+    }
+
+    HarnessRun Live(const HarnessSetup& s, const Drive& drive, int maxFrames = 6000) {
+        HarnessApplyGameInfo(s);
+        HarnessStartRace(s, 0);
+        return HarnessRunRace(drive, maxFrames);
+    }
+    // The replay of the race just run (its data stay loaded).
+    HarnessRun Replay(const HarnessSetup& s, int maxFrames = 6000) {
+        HarnessStartRace(s, 1);
+        return HarnessRunRace(nullptr, maxFrames);
+    }
+
+    TempDir dir_;
+    WorkingDir cwd_{dir_.path()};
+    PlatWindow* window_ = nullptr;
+};
+
+// Every frame the live race stepped has the same digest in the replay.
+void ExpectSameFrames(const HarnessRun& live, const HarnessRun& replay, int32_t untilTimer) {
+    std::map<int32_t, size_t> byTimer;
+    for (size_t i = 0; i < replay.digests.size(); ++i) byTimer[replay.digests[i].first] = i;
+    int compared = 0;
+    for (size_t k = 0; k < live.digests.size(); ++k) {
+        const int32_t timer = live.digests[k].first;
+        if (timer > untilTimer) break;
+        auto it = byTimer.find(timer);
+        ASSERT_NE(it, byTimer.end()) << "the replay never reached timer " << timer;
+        if (replay.digests[it->second].second != live.digests[k].second) {
+            std::string which;
+            for (size_t r = 0; r < live.racerDigests[k].size(); ++r)
+                if (live.racerDigests[k][r] != replay.racerDigests[it->second][r])
+                    which += " " + std::to_string(r);
+            FAIL() << "first difference at timer " << timer << ", racers" << which;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 300);
+}
+
+void ExpectReplayOfFinish(const HarnessRun& live, const HarnessRun& replay) {
+    ASSERT_EQ(live.endCode, 1) << "the live race did not end by a finish";
+    EXPECT_EQ(replay.endCode, 2);
+    EXPECT_EQ(replay.endTimer, live.endTimer) << "the two did not end in the same frame";
+    ExpectSameFrames(live, replay, live.endTimer);
+}
+
+Drive Bot(HarnessBotStyle style0, int humans = 1, HarnessBotStyle style1 = {}) {
+    return [=](int f, HarnessPads* p) {
+        HarnessBotPad(0, f, style0, p);
+        if (humans > 1) HarnessBotPad(1, f, style1, p);
+    };
+}
+
+HarnessSetup RaceSetup(int mode, int course, int racers, int humans) {
+    HarnessSetup s;
+    s.mode = mode;
+    s.courseId = course;
+    s.racerCount = racers;
+    s.humanCount = humans;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ReplayTest, OneHumanAndNineComputersWithBrakesSideStepsAndAPause) {
+    const HarnessSetup s = RaceSetup(1, 0, 10, 1);
+    HarnessBotStyle style;
+    style.brakeEvery = 97;
+    style.sideStepEvery = 61;
+    style.pauseAt = 400;
+    style.pauseFrames = 45;
+    const HarnessRun live = Live(s, Bot(style));
+    const HarnessRun replay = Replay(s);
+    ExpectReplayOfFinish(live, replay);
+}
+
+TEST_F(ReplayTest, TwoHumansOnePausingWhileTheOtherHoldsKeys) {
+    const HarnessSetup s = RaceSetup(1, 1, 4, 2);
+    HarnessBotStyle pauser;
+    pauser.pauseAt = 350;
+    pauser.pauseFrames = 60;
+    HarnessBotStyle holder;
+    holder.analog = true;
+    holder.sideStepEvery = 50;
+    const HarnessRun live = Live(s, Bot(pauser, 2, holder));
+    const HarnessRun replay = Replay(s);
+    ExpectReplayOfFinish(live, replay);
+}
+
+// The ghost's motion, without what differs between racer 0 and racer 1 (the
+// body twist, ranks, contacts).
+uint64_t GhostPose(const RacerState& r) {
+    uint64_t h = 0;
+    for (float v : {r.pos[0], r.pos[1], r.pos[2], r.heading[0], r.heading[2], r.speed,
+                    r.sideSpeed, r.drift, r.yawRate, r.pitch, r.bank}) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        h = h * 1000003u ^ u;
+    }
+    return h;
+}
+
+TEST_F(ReplayTest, RecordRunRacedAsTheGhostAndThatRaceReplayed) {
+    // A record run in mode 2, saved as the course's ghost.
+    std::map<int32_t, uint64_t> recordPose;
+    auto recordDrive = [&](int f, HarnessPads* p) {
+        if (!RaceIsPaused() && !RaceIsDecided())
+            recordPose[RaceGetContext()->raceTimer] = GhostPose(*RcrGetState(0));
+        HarnessBotPad(0, f, {}, p);
+    };
+    const HarnessSetup run = RaceSetup(2, 2, 1, 1);
+    const HarnessRun record = Live(run, recordDrive);
+    ASSERT_EQ(record.endCode, 1);
+    ASSERT_TRUE(GhostSaveForCourse());
+
+    // Raced in mode 8: racer 1 is the ghost, on the record's mech, fed from
+    // channel 1.
+    HarnessSetup ghostRace = RaceSetup(8, 2, 2, 2);
+    ghostRace.mechs[0] = 5;
+    ghostRace.mechs[1] = run.mechs[0];
+    HarnessApplyGameInfo(ghostRace);
+    GhostLoadForCourse(0);
+    ASSERT_EQ(GhostGetCount(1), GhostGetCount(0));
+    int compared = 0;
+    HarnessBotStyle other;
+    other.brakeEvery = 40;
+    auto ghostDrive = [&](int f, HarnessPads* p) {
+        const int32_t t = RaceGetContext()->raceTimer;
+        // The file keeps the first 2700 samples (from timer -269 on): past
+        // them the ghost gets neutral input.
+        if (!RaceIsDecided() && recordPose.count(t) && t > -260 && t < 2430) {
+            EXPECT_EQ(GhostPose(*RcrGetState(1)), recordPose[t]) << "timer " << t;
+            ++compared;
+        }
+        HarnessBotPad(0, f, other, p);
+    };
+    HarnessStartRace(ghostRace, 0);
+    const HarnessRun live = HarnessRunRace(ghostDrive, 6000);
+    EXPECT_GT(compared, 300);
+    ASSERT_EQ(live.endCode, 1);
+    const HarnessRun replay = Replay(ghostRace);
+    ExpectReplayOfFinish(live, replay);
+}
+
+TEST_F(ReplayTest, DemoFileReplaysTheRaceItRecorded) {
+    const HarnessSetup s = RaceSetup(1, 3, 4, 1);
+    HarnessBotStyle style;
+    style.sideStepEvery = 70;
+    const HarnessRun live = Live(s, Bot(style), 2000);
+    ASSERT_TRUE(GhostWriteFile("./Data/demo/demo_3.dat"));
+    // Another race in between, then the demo as the dispatcher starts it.
+    Live(RaceSetup(1, 4, 3, 1), Bot({}), 300);
+    ASSERT_EQ(GhostReadFile("./Data/demo/demo_3.dat"), 1);
+    RaceEnd();
+    HarnessSetup demo = s;
+    demo.demoNumber = 3;
+    HarnessApplyGameInfo(demo);
+    HarnessStartRace(demo, 1);
+    const HarnessRun replay = HarnessRunRace(nullptr, live.frames);
+    ExpectSameFrames(live, replay, live.endTimer);
+}
+
+TEST_F(ReplayTest, SideStepsAtTheReleaseAndBeforeAnAbort) {
+    const HarnessSetup s = RaceSetup(1, 0, 3, 1);
+    // The first drawn frame shows timer -270: the release comes 270 frames on.
+    const int release = 270, abort = 700;
+    auto drive = [&](int f, HarnessPads* p) {
+        HarnessBotPad(0, f, {}, p);
+        if (f == release + 1 || f == release + 3 || f == abort - 2) p->held[0] |= kHarnessAction;
+    };
+    const HarnessRun live = Live(s, drive, abort);
+    const HarnessRun replay = Replay(s, abort);
+    ExpectSameFrames(live, replay, live.endTimer);
+}
+
+TEST_F(ReplayTest, DrawnAndHeadlessRacesAgree) {
+    HarnessSetup s = RaceSetup(1, 0, 6, 1);
+    HarnessBotStyle style;
+    style.viewEvery = 90;
+    const HarnessRun headless = Live(s, Bot(style), 900);
+    s.headless = false;
+    const HarnessRun drawn = Live(s, Bot(style), 900);
+    ASSERT_EQ(drawn.digests.size(), headless.digests.size());
+    for (size_t i = 0; i < drawn.digests.size(); ++i)
+        ASSERT_EQ(drawn.digests[i], headless.digests[i]) << "frame " << i;
+    const HarnessRun replay = Replay(s, 900);
+    ExpectSameFrames(drawn, replay, drawn.endTimer);
+}
+
+TEST_F(ReplayTest, ReplayAtAnotherTickCount) {
+    const HarnessSetup s = RaceSetup(1, 1, 5, 1);
+    const HarnessRun live = Live(s, Bot({}));
+    PlatUseManualClock(true, 123456789);
+    const HarnessRun replay = Replay(s);
+    ExpectReplayOfFinish(live, replay);
+}
