@@ -1,6 +1,6 @@
 // What one motion sub-step of a full field costs: ten racers moved with wall
-// and racer contacts, plus a whole frame's ground following, on a walled
-// closed loop.
+// and racer contacts, plus a whole frame's ground following, on a generated
+// course.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,62 +18,26 @@
 #include "k3/race/rcr.h"
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/placeholder.h"
-#include "tools/lib/clwriter.h"
-#include "tools/lib/datadir.h"
-#include "tools/lib/roadwriter.h"
+#include "tools/harness/harness.h"
+#include "tools/lib/coursegen.h"
 
 namespace {
 
-constexpr int kSegments = 160;      // around the loop
-constexpr int kNodes = 320;         // road nodes around the loop
-constexpr float kRadius = 3000.0f;  // of the centre line
-constexpr float kHalfWidth = 200.0f;
-constexpr float kPi = 3.14159265f;
-
-float Height(float angle) { return 40.0f * std::sin(3.0f * angle); }
-
-void At(float angle, float radius, float out[3]) {
-    out[0] = radius * std::cos(angle);
-    out[1] = Height(angle);
-    out[2] = radius * std::sin(angle);
-}
-
-// Road ring with a wall on each side facing the road, and its road line,
-// written and loaded as course 0.
-struct Loop {
-    Loop() {
+// The generated data set, course 0 loaded.
+struct Course {
+    Course() {
         dir = std::filesystem::temp_directory_path() / ("k3motbench-" + std::to_string(::getpid()));
-        ToolMakeDataDirs(dir.string());
-        std::vector<ToolClTriangle> t;
-        for (int i = 0; i < kSegments; ++i) {
-            const float a0 = 2 * kPi * i / kSegments, a1 = 2 * kPi * (i + 1) / kSegments;
-            float in0[3], in1[3], out0[3], out1[3];
-            At(a0, kRadius - kHalfWidth, in0);
-            At(a1, kRadius - kHalfWidth, in1);
-            At(a0, kRadius + kHalfWidth, out0);
-            At(a1, kRadius + kHalfWidth, out1);
-            // Counter-clockwise seen from above.
-            ToolClAddQuad(&t, in0, in1, out1, out0, kClRoad);
-            // The outer wall runs with the loop and faces in, the inner one against it.
-            ToolClAddWall(&t, out0[0], out0[2], out1[0], out1[2], -100, 200, kClWall);
-            ToolClAddWall(&t, in1[0], in1[2], in0[0], in0[2], -100, 200, kClWall);
-        }
-        std::vector<ToolRoadNode> nodes;
-        for (int i = 0; i < kNodes; ++i) {
-            const float a = 2 * kPi * i / kNodes;
-            nodes.push_back({kRadius * std::cos(a), Height(a), kRadius * std::sin(a),
-                             -std::sin(a), std::cos(a), 150});
-        }
+        std::filesystem::create_directories(dir);
         const std::string cwd = std::filesystem::current_path().string();
-        ok = ToolWriteClFile((dir / "Data/DAT/K2_C1.dat").string(), t, 200, kToolClCourseMargin) &&
-             ToolWriteRoadFile((dir / "Data/DAT/road_K2_C1.dat").string(), 0, nodes, false);
+        ok = HarnessWriteData(dir.string());
         std::filesystem::current_path(dir);
         CollLoad(0);
         AiLoadRoad(0);
         std::filesystem::current_path(cwd);
-        ok = ok && AiGetNodeCount(0) == kNodes;
+        ok = ok && AiGetNodeCount(0) > 100;
+        halfWidth = ToolCourseLayouts()[0].halfWidth;
     }
-    ~Loop() {
+    ~Course() {
         CollFree();
         AiFreeRoad();
         std::error_code ec;
@@ -81,24 +45,25 @@ struct Loop {
     }
     std::filesystem::path dir;
     bool ok = false;
+    float halfWidth = 0;
 };
 
-// Ten racers: three pairs nose to tail (racer contacts), two against the
-// outer wall, two against the inner one.
-void PlaceField(RacerState out[kRcrMax]) {
+// Ten racers along line 0: three pairs nose to tail (racer contacts), two
+// against the wall on each side.
+void PlaceField(const Course& course, RacerState out[kRcrMax]) {
     RaceContext* c = RaceGetContext();
     *c = RaceContext{};
     c->racerCount = kRcrMax;
     c->humanCount = 1;
     GameInfoSet(0, 0, 0, 0);
+    const float w = course.halfWidth;
     struct Slot {
-        float angle, radius, steering;
+        int node;
+        float ahead, side, lean;  // along the node direction, to its left, turned towards the side
     } slots[kRcrMax] = {
-        {0.10f, kRadius, 0.2f},           {0.112f, kRadius, -0.2f},
-        {1.20f, kRadius - 60, 0.1f},      {1.212f, kRadius - 60, 0.3f},
-        {2.50f, kRadius + 60, -0.1f},     {2.512f, kRadius + 60, 0.0f},
-        {3.40f, kRadius + 185, -0.5f},    {4.10f, kRadius + 185, -0.5f},
-        {4.90f, kRadius - 185, 0.5f},     {5.60f, kRadius - 185, 0.5f},
+        {10, 0, 0, 0},         {10, 12, 0, 0},         {40, 0, -60, 0},     {40, 12, -60, 0},
+        {70, 0, 60, 0},        {70, 12, 60, 0},        {90, 0, w - 15, 0.3f}, {110, 0, w - 15, 0.3f},
+        {130, 0, 15 - w, -0.3f}, {150, 0, 15 - w, -0.3f},
     };
     for (int i = 0; i < kRcrMax; ++i) {
         c->entry[i].rank = i + 1;
@@ -106,22 +71,23 @@ void PlaceField(RacerState out[kRcrMax]) {
         RacerState* r = RcrGetState(i);
         *r = RacerState{};
         r->computer = i == 0 ? 0 : 1;
-        float p[3];
-        At(slots[i].angle, slots[i].radius, p);
-        // Racers on the walls lean into them.
-        const float lean = slots[i].radius > kRadius + 100 ? -0.3f
-                           : slots[i].radius < kRadius - 100 ? 0.3f
-                                                             : 0.0f;
-        const float dir[3] = {-std::sin(slots[i].angle + lean), 0, std::cos(slots[i].angle + lean)};
+        float p[3] = {0, 0, 0}, d[3] = {0, 0, 1};
+        AiGetNodePos(0, slots[i].node, p);
+        AiGetNodeDir(0, slots[i].node, d);
+        // Left of the direction (dx, dz) is (dz, -dx) in this game's turning sense.
+        p[0] += d[0] * slots[i].ahead + d[2] * slots[i].side;
+        p[2] += d[2] * slots[i].ahead - d[0] * slots[i].side;
+        const float a = slots[i].lean;
+        const float dir[3] = {d[0] * std::cos(a) + d[2] * std::sin(a), 0,
+                              d[2] * std::cos(a) - d[0] * std::sin(a)};
         RcrApplyParams(c->entry[i].mechId, 0, p, dir, r);
         r->released = 1;
         r->energy = 1;
         r->speed = 120;
         r->throttle = 1;
-        r->rawNode[0] = int(slots[i].angle / (2 * kPi) * kNodes) % kNodes;
-        for (int k = 0; k < 4; ++k) {
+        r->rawNode[0] = slots[i].node;
+        for (int k = 0; k < 4; ++k)
             for (int j = 0; j < 3; ++j) r->history[k][j] = p[j] - dir[j] * 20.0f * k;
-        }
         MotFollowGroundLand(r);
         out[i] = *r;
     }
@@ -130,13 +96,13 @@ void PlaceField(RacerState out[kRcrMax]) {
 const float kSteering[kRcrMax] = {0.2f, -0.2f, 0.1f, 0.3f, -0.1f, 0.0f, -0.5f, -0.5f, 0.5f, 0.5f};
 
 void BM_MotionSubStep(benchmark::State& state) {
-    Loop loop;
-    if (!loop.ok) {
+    Course course;
+    if (!course.ok) {
         state.SkipWithError("course files not written");
         return;
     }
     RacerState start[kRcrMax];
-    PlaceField(start);
+    PlaceField(course, start);
     for (auto _ : state) {
         // Every iteration starts from the same field, so every one meets the
         // same contacts.

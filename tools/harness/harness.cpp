@@ -18,6 +18,8 @@
 
 namespace {
 
+bool g_headless = true;  // headless frames neither clear nor present
+
 // FNV-1a over the bit patterns of the values fed.
 struct Digest {
     uint64_t h = 1469598103934665603ull;
@@ -193,6 +195,7 @@ void HarnessApplyGameInfo(const HarnessSetup& s) {
 }
 
 void HarnessStartRace(const HarnessSetup& s, int kind) {
+    g_headless = s.headless;
     RaceSetHeadless(s.headless);
     RaceSetCourseClassOverride(s.courseClass);
     PfSetPadFeed(0, true);
@@ -202,12 +205,12 @@ void HarnessStartRace(const HarnessSetup& s, int kind) {
 
 bool HarnessFrame(const HarnessPads& pads, int32_t* endCode) {
     for (int p = 0; p < 2; ++p) PfFeedPad(p, pads.stickX[p], pads.stickY[p], pads.held[p]);
-    GfxClear();
+    if (!g_headless) GfxClear();
     PfBeginPadFrame();
     if (!CtlPollPads()) return true;
     const bool running = RaceUpdateFrame(endCode);
     CtlReadMenuAnyPad();
-    GfxEndFrame();
+    if (!g_headless) GfxEndFrame();
     return running;
 }
 
