@@ -24,10 +24,7 @@ constexpr uint32_t kUp = 0x40000, kDown = 0x20000, kLeft = 0x10000, kRight = 0x8
 constexpr uint32_t kC = 0x4000, kV = 0x2000, kW = 0x400, kQ = 0x200, kZ = 0x80, kX = 0x40,
                    kSpace = 0x10;
 
-struct Words {
-    uint32_t held, pressed, released;
-    int16_t stickX, stickY, analogA, analogB;
-};
+using Words = PadRecord;
 
 Words GetPad(int pad) {
     Words w;
@@ -47,10 +44,7 @@ class CtlTest : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        ASSERT_EQ(KeyInit(window_, kKeyMode), 0);
-        const int binds[][2] = {{38, 19}, {40, 18}, {37, 17}, {39, 16}, {13, 6}, {32, 5},
-                                {67, 15}, {86, 14}, {87, 11}, {81, 10}, {90, 8}, {88, 7}};
-        for (auto& b : binds) ASSERT_EQ(KeyBind(b[0], b[1]), 0);
+        BindGameKeys();
         GameInfoReset();
         SetMode(1);
         PfSetPadFeed(0, false);

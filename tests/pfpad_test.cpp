@@ -12,10 +12,7 @@ class PadTest : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
-        ASSERT_EQ(KeyInit(window_, kKeyMode), 0);
-        const int binds[][2] = {{38, 19}, {40, 18}, {37, 17}, {39, 16}, {13, 6}, {32, 5},
-                                {67, 15}, {86, 14}, {87, 11}, {81, 10}, {90, 8}, {88, 7}};
-        for (auto& b : binds) ASSERT_EQ(KeyBind(b[0], b[1]), 0);
+        BindGameKeys();
     }
     void TearDown() override {
         KeyExit();

@@ -47,10 +47,7 @@ bool ValidSlot(int pad) { return pad >= 0 && pad < kPadSlots; }
 int32_t GameMode() { return GameInfoGet(0, 0, 0); }
 bool DemoRunning() { return g_ctx->demoNumber != -1; }
 
-struct Pad {
-    uint32_t held, pressed, released;
-    int16_t stickX, stickY, analogA, analogB;
-};
+using Pad = PadRecord;
 
 Pad ReadPad(int pad) {
     Pad p;
