@@ -128,11 +128,12 @@ TEST_P(CourseRaceTest, ComputerRacersLapAndKeepMoving) {
         }
         if (all && !arena) break;
     }
-    for (int i = 0; i < c.racers; ++i)
-        if (held(i))
+    for (int i = 0; i < c.racers; ++i) {
+        if (!held(i)) continue;
         EXPECT_GE(lappedAt[i], 0) << "racer " << i << " did not lap within " << bound
                                   << " frames (a lap at node speeds takes " << lap << " s), "
                                   << HarnessDescribe(i) << ", progress " << progress[i];
+    }
 }
 
 // Ten racers on a course of each kind, at every level.
