@@ -129,3 +129,86 @@ FILE* PlatOpenFile(const char* path, const char* mode);
 bool PlatWriteFileAtomic(const char* path, const void* data, size_t size);
 // Reads a whole file. False when it does not open or cannot be read.
 bool PlatReadFile(const char* path, std::vector<unsigned char>* out);
+
+// ---- joysticks ----------------------------------------------------------------
+// The game's joystick service: attached devices in SDL's order, each read as
+// four axes in ranges set per axis (dead zone and saturation applied as the
+// game expects of it), the first hat as a POV reading and 32 buttons.
+struct PlatJoystick;  // one opened device
+
+// One read of a device.
+struct PlatJoyRaw {
+    int32_t axis[4];      // x, y, z, rz, each within its range
+    uint32_t pov;         // first hat, hundredths of a degree clockwise from up; 0xFFFFFFFF centred
+    uint8_t buttons[32];  // 0x80 while down
+};
+struct PlatJoyCaps {
+    bool gameController;  // SDL knows it as a game controller
+    bool hasHat;
+    bool forceFeedback;  // effects through SDL's haptic service
+};
+// Attached devices; starts the joystick services on first use.
+int PlatJoyCount();
+// Opens attached device i (0 <= i < PlatJoyCount()). Null when it cannot open.
+PlatJoystick* PlatJoyOpen(int i);
+void PlatJoyClose(PlatJoystick* j);
+void PlatJoyGetCaps(PlatJoystick* j, PlatJoyCaps* caps);
+// Axis 0..3. The range starts as 0..65535, the dead zone at 0 and the
+// saturation at 10000 (both in hundredths of a percent of the half range).
+int PlatJoySetRange(PlatJoystick* j, int axis, int lo, int hi);
+int PlatJoySetDeadZone(PlatJoystick* j, int axis, int deadZone);
+int PlatJoySetSaturation(PlatJoystick* j, int axis, int saturation);
+// 0 while the device is attached; a device that went away is reopened by its
+// GUID once it is back. -1 while it is gone.
+int PlatJoyAcquire(PlatJoystick* j);
+// Takes in what the devices reported since the last poll.
+void PlatJoyPoll();
+// 0, or -1 when the device is gone (out is then left as it was).
+int PlatJoyRead(PlatJoystick* j, PlatJoyRaw* out);
+// A raw axis value (-32768..32767) through dead zone and saturation
+// (0..10000 each) into lo..hi; the centre reads lo + (hi - lo + 1) / 2.
+int PlatJoyMapAxis(int raw, int lo, int hi, int deadZone, int saturation);
+
+// Force-feedback effects. Levels in hundredths of a percent, times in microseconds.
+enum PlatJoyEffectKind {
+    PLAT_FX_CONSTANT = 1, PLAT_FX_RAMP, PLAT_FX_SQUARE, PLAT_FX_SINE, PLAT_FX_TRIANGLE,
+    PLAT_FX_SAW_UP, PLAT_FX_SAW_DOWN, PLAT_FX_CUSTOM,
+};
+struct PlatJoyEffect {
+    int kind;
+    uint32_t durationUs;  // 0xFFFFFFFF: until stopped
+    uint32_t direction;   // hundredths of a degree clockwise from up
+    int32_t levelA;       // constant level, ramp start or periodic magnitude
+    int32_t levelB;       // ramp end
+    uint32_t periodUs;    // periodic kinds
+    uint32_t attackLevel, attackTimeUs, fadeLevel, fadeTimeUs;
+    uint32_t samplePeriodUs;  // custom kind
+    uint32_t sampleCount;
+    const int32_t* samples;
+};
+// An effect id, or -1 when the device or SDL cannot play that kind.
+int PlatJoyCreateEffect(PlatJoystick* j, const PlatJoyEffect* e);
+int PlatJoyUpdateEffect(PlatJoystick* j, int effect, const PlatJoyEffect* e);
+int PlatJoyStartEffect(PlatJoystick* j, int effect);  // one iteration
+int PlatJoyStopEffect(PlatJoystick* j, int effect);
+void PlatJoyDestroyEffect(PlatJoystick* j, int effect);
+
+// Test hooks: SDL virtual devices. Game-controller inputs are named below;
+// a plain joystick's are its raw indices.
+enum {
+    PLAT_PAD_A, PLAT_PAD_B, PLAT_PAD_X, PLAT_PAD_Y, PLAT_PAD_BACK, PLAT_PAD_START,
+    PLAT_PAD_LEFTSHOULDER, PLAT_PAD_RIGHTSHOULDER, PLAT_PAD_DPUP, PLAT_PAD_DPDOWN,
+    PLAT_PAD_DPLEFT, PLAT_PAD_DPRIGHT,
+};
+enum {
+    PLAT_PAD_LEFTX, PLAT_PAD_LEFTY, PLAT_PAD_RIGHTX, PLAT_PAD_RIGHTY, PLAT_PAD_LEFTTRIGGER,
+    PLAT_PAD_RIGHTTRIGGER,
+};
+// Attaches a virtual device; returns an id for the calls below, -1 on failure.
+int PlatTestAttachJoystick(bool gameController, int axes, int buttons, int hats);
+void PlatTestDetachJoystick(int id);
+// Sticks -32768..32767, triggers 0..32767.
+void PlatTestSetJoyAxis(int id, int axis, int value);
+void PlatTestSetJoyButton(int id, int button, bool down);
+// POV in hundredths of a degree (multiples of 4500), 0xFFFFFFFF centred.
+void PlatTestSetJoyHat(int id, int hat, uint32_t pov);

@@ -12,3 +12,5 @@ struct PlatWindow {
 PlatWindow* PlatWindowFromId(Uint32 id);
 void PlatForgetWindow(PlatWindow* w);
 void PlatResetInput();
+// Closes every joystick handle before SDL stops; the records stay for their owners.
+void PlatJoyShutdown();

@@ -45,6 +45,7 @@ int PlatInit() {
 
 void PlatShutdown() {
     while (!g_windows.empty()) PlatDestroyWindow(g_windows.back());
+    PlatJoyShutdown();
     if (g_started) SDL_Quit();
     g_started = false;
 }
