@@ -54,6 +54,7 @@ enum PlatEventType {
     PLAT_EV_SIZE,     // width, height: the new client size
     PLAT_EV_CLOSE,    // the user or the window manager asks to close the window
     PLAT_EV_QUIT,     // PlatPostQuit was called; code: its exit code
+    PLAT_EV_MOVIE,    // a movie player on window has events waiting (PlatMoviePollEvent)
 };
 struct PlatEvent {
     int type;
@@ -129,6 +130,46 @@ FILE* PlatOpenFile(const char* path, const char* mode);
 bool PlatWriteFileAtomic(const char* path, const void* data, size_t size);
 // Reads a whole file. False when it does not open or cannot be read.
 bool PlatReadFile(const char* path, std::vector<unsigned char>* out);
+
+// ---- sound --------------------------------------------------------------------
+// One output device fed by the layer's own mixer. Each sound is converted once
+// to the device's sample format and channels and keeps its own rate; the mixer
+// steps through it at rate / device rate. Volumes and pans are attenuations in
+// hundredths of a decibel (gain 10^(att / 2000); -10000 and below is silence).
+struct PlatSound;  // one loaded sound
+
+// Starts the audio service and opens the default device at rate, channels
+// (1, 2) and bits (8 unsigned, 16 signed). 0, or -1 when no device opens or
+// the mixer is already open.
+int PlatAudioOpen(int rate, int channels, int bits);
+// Closes the device and destroys the sounds still loaded.
+void PlatAudioClose();
+bool PlatAudioIsOpen();
+// True while a real device (not the manual mix) is fed.
+bool PlatAudioHasDevice();
+// Master attenuation, 0 at open.
+void PlatAudioSetMasterVolume(int att);
+int PlatAudioGetMasterVolume();
+// PCM frames as a file holds them (8-bit unsigned or 16-bit signed little
+// endian, interleaved). Null without a mixer or for a layout it cannot play.
+PlatSound* PlatSoundCreate(const void* data, size_t bytes, int rate, int channels, int bits);
+void PlatSoundDestroy(PlatSound* s);
+// Plays from the current position, once or looping.
+void PlatSoundPlay(PlatSound* s, bool loop);
+// Stops, keeping the position.
+void PlatSoundStop(PlatSound* s);
+// Position in the sound's own frames.
+void PlatSoundSetPosition(PlatSound* s, uint32_t frame);
+void PlatSoundSetVolume(PlatSound* s, int att);
+// Negative attenuates the right side, positive the left.
+void PlatSoundSetPan(PlatSound* s, int pan);
+void PlatSoundSetFrequency(PlatSound* s, int hz);
+// Test hooks. While the manual mix is on, PlatAudioOpen opens no device and
+// only PlatAudioRender advances the sounds.
+void PlatAudioUseManualMix(bool on);
+// Mixes frames device frames into out in the device's format, as the device
+// would hear them.
+void PlatAudioRender(void* out, int frames);
 
 // ---- joysticks ----------------------------------------------------------------
 // The game's joystick service: attached devices in SDL's order, each read as
@@ -212,3 +253,30 @@ void PlatTestSetJoyAxis(int id, int axis, int value);
 void PlatTestSetJoyButton(int id, int button, bool down);
 // POV in hundredths of a degree (multiples of 4500), 0xFFFFFFFF centred.
 void PlatTestSetJoyHat(int id, int hat, uint32_t pov);
+
+// ---- movies -------------------------------------------------------------------
+// A movie player in a child window covering a window's client area, on X11
+// only: with no X11 window behind the program's window (offscreen, Wayland)
+// none can be made. While events wait, a PLAT_EV_MOVIE comes through the event
+// queue.
+struct PlatMovie;
+
+enum {
+    PLAT_MOVIE_EV_NONE = -1,     // nothing waiting
+    PLAT_MOVIE_EV_OTHER = 0,     // an event of no interest
+    PLAT_MOVIE_EV_COMPLETE = 1,  // the file played to its end
+    PLAT_MOVIE_EV_ERROR = 3,     // playback ended on an error (a file that does not open)
+};
+// Builds a paused player for the file. A file that does not open still gives
+// a player; it ends with PLAT_MOVIE_EV_ERROR. Null when no player can be made.
+PlatMovie* PlatMovieCreate(PlatWindow* w, const char* path);
+// Hides the child window, then stops and frees the player and the window.
+void PlatMovieDestroy(PlatMovie* m);
+void PlatMoviePlay(PlatMovie* m);
+// Sizes the child window to the client area.
+void PlatMovieFit(PlatMovie* m);
+// Takes one waiting event without blocking.
+int PlatMoviePollEvent(PlatMovie* m);
+// Test hook: the player's video and audio outputs ("x11", "null"); null or
+// empty keeps the player's default.
+void PlatMovieSetOutputs(const char* video, const char* audio);

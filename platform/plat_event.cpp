@@ -30,6 +30,8 @@ Uint32 QuitEventType() {
     return g_quitEvent;
 }
 
+Uint32 g_movieEvent = 0;
+
 void PushWindowEvent(PlatWindow* w, Uint8 which, int d1 = 0, int d2 = 0) {
     if (!w) return;
     SDL_Event e{};
@@ -41,6 +43,11 @@ void PushWindowEvent(PlatWindow* w, Uint8 which, int d1 = 0, int d2 = 0) {
     SDL_PushEvent(&e);
 }
 }  // namespace
+
+Uint32 PlatMovieEventType() {
+    if (g_movieEvent == 0) g_movieEvent = SDL_RegisterEvents(1);
+    return g_movieEvent;
+}
 
 void PlatResetInput() { std::memset(g_keys, 0, sizeof g_keys); }
 
@@ -86,6 +93,11 @@ bool PlatPeekEvent(PlatEvent* ev) {
     if (e.type == QuitEventType()) {
         ev->type = PLAT_EV_QUIT;
         ev->code = e.user.code;
+        return true;
+    }
+    if (e.type == PlatMovieEventType()) {
+        ev->type = PLAT_EV_MOVIE;
+        ev->window = PlatWindowFromId(e.user.windowID);
         return true;
     }
     switch (e.type) {

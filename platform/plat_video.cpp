@@ -46,6 +46,7 @@ int PlatInit() {
 void PlatShutdown() {
     while (!g_windows.empty()) PlatDestroyWindow(g_windows.back());
     PlatJoyShutdown();
+    PlatAudioShutdown();
     if (g_started) SDL_Quit();
     g_started = false;
 }
@@ -71,6 +72,7 @@ PlatWindow* PlatCreateWindow(const char* title, int style, int width, int height
 
 void PlatDestroyWindow(PlatWindow* w) {
     if (!w) return;
+    PlatMovieWindowGone(w);
     PlatForgetWindow(w);
     SDL_DestroyWindow(w->sdl);
     delete w;

@@ -2,8 +2,9 @@
 // and size, checks that it draws white frames, and ends it with Esc or by
 // closing the window.
 #include <gtest/gtest.h>
-// After gtest: Xlib defines macros such as None and Bool.
-#include <X11/Xlib.h>
+
+#include "tests/support/xserver.h"
+// After Xlib.
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
@@ -22,15 +23,6 @@
 
 namespace {
 using namespace std::chrono_literals;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
             const std::string& dir) {
@@ -60,66 +52,6 @@ int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
-
-class XServer {
-public:
-    explicit XServer(const char* screen) {
-        // Xvfb picks a free display itself and writes its number to the pipe,
-        // so servers started side by side never collide.
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return;
-        display_ = ":" + number;
-        WaitFor([&] { return (dpy_ = XOpenDisplay(display_.c_str())) != nullptr; }, 10s);
-    }
-    ~XServer() {
-        if (dpy_) XCloseDisplay(dpy_);
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Display* dpy() const { return dpy_; }
-    const std::string& display() const { return display_; }
-
-    // The viewable window with this title, 0 when there is none.
-    Window Find(const char* title, Window w = 0) {
-        if (w == 0) w = DefaultRootWindow(dpy_);
-        char* name = nullptr;
-        if (XFetchName(dpy_, w, &name) && name) {
-            const bool match = std::strcmp(name, title) == 0;
-            XFree(name);
-            XWindowAttributes a;
-            if (match && XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable) return w;
-        }
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        Window found = 0;
-        if (XQueryTree(dpy_, w, &root, &parent, &kids, &n)) {
-            for (unsigned i = 0; i < n && !found; ++i) found = Find(title, kids[i]);
-            if (kids) XFree(kids);
-        }
-        return found;
-    }
-
-private:
-    std::string display_;
-    pid_t pid_ = -1;
-    Display* dpy_ = nullptr;
-};
 
 struct Size {
     int w, h;

@@ -111,6 +111,7 @@ int AppWndProc(PlatWindow*, const PlatEvent* ev) {
         // Closing the window ends the program the way Esc does.
         PlatPostQuit(0);
         return 1;
+    case PLAT_EV_MOVIE:  // passed on: the game plays no movie, so nothing polls the player
     default: return 0;
     }
 }
