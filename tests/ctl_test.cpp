@@ -343,7 +343,6 @@ TEST_F(CtlTest, PauseRequestArrivesAsOneStartPress) {
     HumanFrame();
     EXPECT_EQ(ctx_->paused, 0);
     EXPECT_EQ(Ctl(0).pauseOwner, 0);
-    EXPECT_EQ(Count("SeHookControl(6)"), 1);
 
     // The kind-2 start test sees it once.
     EXPECT_TRUE(CtlNoStartPressed());

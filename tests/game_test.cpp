@@ -9,6 +9,7 @@
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/pf_pad.h"
 #include "k3/shell/placeholder.h"
+#include "k3/shell/sound.h"
 #include "platform/plat.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -38,6 +39,13 @@ protected:
         PlatRecordMessageBoxes(false);
         GlTest::TearDown();
     }
+    // Every sound stopped, times over, and the music off, in the last frame.
+    static void ExpectSoundsStopped(int times) {
+        int stops = 0;
+        for (const SeRequest& r : SysGetSeRequestLog()) stops += r.command == 2;
+        EXPECT_EQ(stops, 49 * times);
+        EXPECT_FALSE(SysIsMusicOn());
+    }
     static void Hold(uint32_t held) { PfFeedPad(0, 0, 0, held); }
     void WriteDemo(int number) {
         ASSERT_TRUE(ToolWriteGhostFile("Data/demo/demo_" + std::to_string(number) + ".dat",
@@ -47,6 +55,7 @@ protected:
     // the first module each sets up or ends.
     Calls Frame() {
         PlaceholderClearCalls();
+        SysClearSeRequestLog();
         EXPECT_TRUE(GameRunFrame());
         Calls c;
         int insideRaceEnd = 0;  // the race's own sound stops are not the dispatcher's
@@ -151,7 +160,8 @@ TEST_F(GameTest, AbortedLiveRaceStoresResultAndKeepsData) {
     EXPECT_EQ(GameGetAbortResult(), 1);
     Hold(0);
     GameToggleAbort();
-    EXPECT_EQ(Frame(), (Calls{"SeStopAll(0)", "SeStopMusic(0)", "MenuEnter(0)"}));
+    EXPECT_EQ(Frame(), (Calls{"MenuEnter(0)"}));
+    ExpectSoundsStopped(1);
     EXPECT_EQ(GameInfoGet(19, 0, 0), 1);
     EXPECT_EQ(GameInfoGet(24, 0, 0), 2147483647);
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
@@ -171,7 +181,8 @@ TEST_F(GameTest, RaceOverWithoutAbortKeepsResults) {
     RaceGetContext()->state = 3;
     RaceGetContext()->endFrames = 0;
     for (int f = 0; f < 90; ++f) ASSERT_EQ(Frame(), Calls{}) << f;
-    EXPECT_EQ(Frame(), (Calls{"SeStopAll(0)", "SeStopMusic(0)", "MenuEnter(0)"}));
+    EXPECT_EQ(Frame(), (Calls{"MenuEnter(0)"}));
+    ExpectSoundsStopped(1);
     EXPECT_EQ(GameInfoGet(24, 0, 0), 1234);
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
 }
@@ -183,7 +194,8 @@ TEST_F(GameTest, LeavingADemoReleasesItsData) {
     Frame();
     ASSERT_EQ(GameGetScene(), kSceneRace);
     GameToggleAbort();
-    EXPECT_EQ(Frame(), (Calls{"SeStopAll(0)", "SeStopMusic(0)", "RaceEnd", "MenuEnter(0)"}));
+    EXPECT_EQ(Frame(), (Calls{"RaceEnd", "MenuEnter(0)"}));
+    ExpectSoundsStopped(2);  // the dispatcher's and the race end's
 }
 
 TEST_F(GameTest, FailedPadPollSkipsTheFrame) {

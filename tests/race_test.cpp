@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gwlib/src/gfx.h"
+#include "k3/combat/se.h"
 #include "k3/race/ai.h"
 #include "k3/race/coll.h"
 #include "k3/race/ctl.h"
@@ -20,6 +21,7 @@
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/pf_pad.h"
 #include "k3/shell/placeholder.h"
+#include "k3/shell/sound.h"
 #include "tests/support/mot_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/harness/harness.h"
@@ -35,6 +37,19 @@ Calls Cat(std::initializer_list<Calls> parts) {
     Calls out;
     for (const Calls& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// Start requests sent to the sound tables since the log was cleared.
+std::vector<int> SeStarts() {
+    std::vector<int> out;
+    for (const SeRequest& r : SysGetSeRequestLog())
+        if (r.command == 1) out.push_back(r.id);
+    return out;
+}
+int SeStops() {
+    int n = 0;
+    for (const SeRequest& r : SysGetSeRequestLog()) n += r.command == 2;
+    return n;
 }
 
 // The noted calls of the named modules' functions, in order.
@@ -119,8 +134,8 @@ PlatWindow* RaceTest::window_ = nullptr;
 const std::set<std::string> kSetUpCalls = {
     "SparkInit",  "WaterInit",  "LapSelectCourse", "CourseLoad",       "MdlLoad",
     "MdlReset",   "FxInit",     "FxExit",          "LockInit",         "LockExit",
-    "RcamInit",   "SeInit",     "HudInit",         "WpnResetHitState", "ShadowInit",
-    "SmokeInit",  "SmokeClear", "WeatherInit",     "WeatherReset",     "SePlayMusic",
+    "RcamInit",   "HudInit",         "WpnResetHitState", "ShadowInit",
+    "SmokeInit",  "SmokeClear", "WeatherInit",     "WeatherReset",
     "TrailReset", "TrailDisable"};
 
 TEST_F(RaceTest, StartCallsByKindAndCombat) {
@@ -130,10 +145,10 @@ TEST_F(RaceTest, StartCallsByKindAndCombat) {
     const Calls rearm = {"LockExit(0)", "FxExit(0)", "FxInit(0)", "LockInit(0)"};
     const Calls cam = {"RcamInit(0)"};
     const Calls hits = {"WpnResetHitState(0)"};
-    const Calls effects = {"SeInit(0)", "HudInit(0)", "ShadowInit(0)", "SmokeInit(0)"};
+    const Calls effects = {"HudInit(0)", "ShadowInit(0)", "SmokeInit(0)"};
     const Calls weather = {"WeatherInit(0)"};
     const Calls again = {"WeatherReset(0)", "ShadowInit(0)", "SmokeClear(0)"};
-    const Calls tail = {"SePlayMusic(1)", "TrailReset(0)", "TrailReset(1)", "TrailDisable(0)",
+    const Calls tail = {"TrailReset(0)", "TrailReset(1)", "TrailDisable(0)",
                         "TrailDisable(1)"};
     const Calls reset = {"MdlReset(0)"};
     struct Case {
@@ -157,6 +172,8 @@ TEST_F(RaceTest, StartCallsByKindAndCombat) {
         Start(RaceSetup(c.mode, c.racers, 1, 0, c.demo), c.kind);
         ASSERT_LT(PlaceholderCalls().size(), 4000u) << "call record overflowed";
         EXPECT_EQ(Only(kSetUpCalls), c.calls) << c.what;
+        EXPECT_TRUE(SysIsMusicOn()) << c.what;
+        EXPECT_EQ(SysGetMusicIndex(), 1) << c.what;
         EXPECT_EQ(Ctx()->raceTimer, -450 + c.leadIn) << c.what;
         EXPECT_EQ(Ctx()->frameCounter, -450 + c.leadIn) << c.what;
         EXPECT_EQ(MotCountCalls("CourseUpdate"), c.leadIn) << c.what << ": lead-in steps";
@@ -292,34 +309,35 @@ TEST_F(RaceTest, CourseAvailableByLevelAndTable) {
 TEST_F(RaceTest, MusicByCourseId) {
     struct Case {
         int id;
-        Calls music;
+        int music;  // row, -1 none
     } cases[] = {
-        {0, {"SePlayMusic(1)"}},  {1, {"SePlayMusic(4)"}},  {2, {"SePlayMusic(5)"}},
-        {3, {"SePlayMusic(3)"}},  {4, {"SePlayMusic(2)"}},  {5, {"SePlayMusic(1)"}},
-        {9, {"SePlayMusic(2)"}},  {10, {"SePlayMusic(2)"}}, {11, {"SePlayMusic(4)"}},
-        {12, {"SePlayMusic(5)"}}, {13, {}},                 {20, {}},
-        {26, {}},
+        {0, 1}, {1, 4}, {2, 5}, {3, 3}, {4, 2}, {5, 1}, {9, 2},
+        {10, 2}, {11, 4}, {12, 5}, {13, -1}, {20, -1}, {26, -1},
     };
     for (const Case& c : cases) {
+        SeStopMusic();
         Start(RaceSetup(1, 1, 1, c.id), 0);
         EXPECT_EQ(Ctx()->courseId, c.id);
-        EXPECT_EQ(Only({"SePlayMusic"}), c.music) << "course " << c.id;
+        EXPECT_EQ(SysIsMusicOn() ? SysGetMusicIndex() : -1, c.music) << "course " << c.id;
         RaceEnd();
     }
 }
 
 TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
-    const Calls plain = {"WaterExit(0)",  "SeStopAll(0)", "SeStopMusic(0)",
+    const Calls plain = {"WaterExit(0)",
                          "HudExit(0)",    "MdlFree(0)",   "CourseFree(0)",
                          "ShadowExit(0)", "SmokeExit(0)", "WeatherExit(0)"};
-    const Calls combat = {"WaterExit(0)",  "SeStopAll(0)", "SeStopMusic(0)", "HudExit(0)",
+    const Calls combat = {"WaterExit(0)",  "HudExit(0)",
                           "MdlFree(0)",    "CourseFree(0)", "ShadowExit(0)", "SmokeExit(0)",
                           "LockExit(0)",   "FxExit(0)",     "WeatherExit(0)"};
     Ctx()->combat = 0;
     for (int i = 0; i < 2; ++i) {
         PlaceholderClearCalls();
+        SysClearSeRequestLog();
         RaceEnd();
         EXPECT_EQ(PlaceholderCalls(), plain) << "nothing loaded, end " << i;
+        EXPECT_EQ(SeStops(), 49) << "every sound stopped, end " << i;
+        EXPECT_FALSE(SysIsMusicOn());
     }
 
     WriteCourse0Floor();
@@ -333,8 +351,10 @@ TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
     EXPECT_EQ(CollProbeGround(0, onFloor, nullptr, nullptr, nullptr), 1);
     for (int i = 0; i < 2; ++i) {
         PlaceholderClearCalls();
+        SysClearSeRequestLog();
         RaceEnd();
         EXPECT_EQ(PlaceholderCalls(), combat) << "combat race, end " << i;
+        EXPECT_EQ(SeStops(), 49) << "every sound stopped, end " << i;
         EXPECT_EQ(AiGetNodeCount(0), 0);
         EXPECT_EQ(CollProbeGround(0, onFloor, nullptr, nullptr, nullptr), 0);
         float clear[4];
@@ -352,8 +372,9 @@ std::vector<std::pair<int, int>> CountdownSounds(const std::function<bool()>& fr
     while (RaceGetContext()->raceTimer < until) {
         const int t = RaceGetContext()->raceTimer;
         PlaceholderClearCalls();
+        SysClearSeRequestLog();
         if (!frame()) break;
-        for (const std::string& a : MotCallArgs("SysPlaySe")) out.emplace_back(t, std::stoi(a));
+        for (int id : SeStarts()) out.emplace_back(t, id);
     }
     return out;
 }
@@ -377,8 +398,9 @@ TEST_F(RaceTest, PausedCountdownStandsAndRepeatsTheStartSound) {
     RaceTogglePause();
     for (int i = 0; i < 3; ++i) {
         PlaceholderClearCalls();
+        SysClearSeRequestLog();
         ASSERT_TRUE(Frame());
-        EXPECT_TRUE(MotCallArgs("SysPlaySe").empty()) << "no beep while paused";
+        EXPECT_TRUE(SeStarts().empty()) << "no beep while paused";
         EXPECT_EQ(Ctx()->raceTimer, -90);
     }
     RaceTogglePause();
@@ -389,11 +411,14 @@ TEST_F(RaceTest, PausedCountdownStandsAndRepeatsTheStartSound) {
     RaceTogglePause();
     for (int i = 0; i < 3; ++i) {
         PlaceholderClearCalls();
+        SysClearSeRequestLog();
+        SeCueC(0);  // the frame update clears it
         ASSERT_TRUE(Frame());
-        EXPECT_EQ(MotCallArgs("SysPlaySe"), Calls{"4"}) << "paused frame " << i;
+        EXPECT_EQ(SeStarts(), std::vector<int>{4}) << "paused frame " << i;
         EXPECT_EQ(Ctx()->raceTimer, 0);
         EXPECT_EQ(MotCountCalls("MdlUpdate"), 0) << "the step stands";
-        EXPECT_EQ(MotCountCalls("SeUpdate"), 0);
+        EXPECT_EQ(SeGetCue(0, 2), 1) << "no sound update";
+        SeClearCues();
     }
     EXPECT_EQ(RcrGetState(0)->released, 1) << "released while paused";
     EXPECT_EQ(RcrGetState(1)->released, 1);
@@ -427,6 +452,8 @@ TEST_F(RaceTest, PauseCauses) {
         RaceContext* x = Ctx();
         x->paused = x->pauseUser = x->pausePad = x->pauseOther = 0;
         PlaceholderClearCalls();
+        SeStopMusic();  // clears the music's paused flag
+        SysClearSeRequestLog();
         for (const char* op = c.ops; *op; ++op) {
             switch (*op) {
             case 'U': RaceTogglePause(); break;
@@ -440,7 +467,16 @@ TEST_F(RaceTest, PauseCauses) {
         EXPECT_EQ(x->pauseUser, c.user) << c.ops;
         EXPECT_EQ(x->pausePad, c.pad) << c.ops;
         EXPECT_EQ(x->pauseOther, c.other) << c.ops;
-        EXPECT_EQ(PlaceholderCalls(), c.sounds) << c.ops;
+        // What the sound calls leave: the loop stops and the music's pause.
+        int loopStops = 0;
+        bool musicPaused = false;
+        for (const std::string& s : c.sounds) {
+            loopStops += s == "SeStopLoops(0)";
+            if (s == "SePauseAll(0)") musicPaused = true;
+            if (s == "SeResumeAll(0)") musicPaused = false;
+        }
+        EXPECT_EQ(SeStops(), 49 * loopStops) << c.ops;
+        EXPECT_EQ(SeIsMusicPaused(), musicPaused) << c.ops;
     }
 
     // Every slot connected and active: a pad pause is lifted; an inactive

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "k3/combat/se.h"
 #include "k3/race/ai.h"
 #include "k3/race/coll.h"
 #include "k3/race/ctl.h"
@@ -502,13 +503,14 @@ TEST_F(RcrTest, FlightsCountedByGroundFollowing) {
         int cues = 0;
         for (size_t k = 0; k < c.jump.size(); ++k) {
             PlaceholderClearCalls();
+            SeClearCues();
             r->jump = uint8_t(c.jump[k]);
             RcrFollowGround(c.racer);
             const std::string what = std::string(c.what) + ", frame " + std::to_string(k);
             EXPECT_EQ(r->airborne, c.airborne[k]) << what;
             EXPECT_EQ(r->lastFlight, c.lastFlight[k]) << what;
             EXPECT_EQ(MotCallArgs(clip), c.clips[k]) << what;
-            cues += MotCountCalls("SeCueCrashA");
+            cues += SeGetCue(c.racer, 0);
         }
         EXPECT_EQ(cues, c.landingCues) << c.what << ": landing sounds, humans only";
     }
@@ -558,10 +560,14 @@ TEST_F(RcrTest, ContactHoldAndLog) {
             if (f.holdsBefore[i] >= 0) RcrGetState(i)->contactHold = f.holdsBefore[i];
         }
         PlaceholderClearCalls();
+        SeClearCues();
         RcrRecordContacts();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(RcrGetState(i)->contactHold, f.holds[i]) << "racer " << i;
-        EXPECT_EQ(MotCallArgs("SeCueCrashB"), f.cues);
+        Calls cued;
+        for (int i = 0; i < 4; ++i)
+            if (SeGetCue(i, 1)) cued.push_back(std::to_string(i));
+        EXPECT_EQ(cued, f.cues);
     }
     // Only the live frames went to the log, racers beyond the count as 0.
     const uint8_t logged[3][10] = {

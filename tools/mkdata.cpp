@@ -5,6 +5,7 @@
 
 #include "tools/lib/coursegen.h"
 #include "tools/lib/datadir.h"
+#include "tools/lib/soundgen.h"
 
 int main(int argc, char** argv) {
     const std::string root = argc > 1 ? argv[1] : ".";
@@ -22,6 +23,20 @@ int main(int argc, char** argv) {
     }
     for (const std::string& name : written)
         std::printf("k3-mkdata: wrote Data/DAT/%s\n", name.c_str());
+    // Sound effects and music, each table's files once.
+    const struct {
+        const char* folder;
+        bool (*write)(const std::string&, std::vector<std::string>*, std::string*);
+    } sounds[] = {{"Se", ToolWriteSoundEffects}, {"Bgm", ToolWriteMusic}};
+    for (const auto& s : sounds) {
+        written.clear();
+        if (!s.write(root + "/Data/" + s.folder, &written, &error)) {
+            std::fprintf(stderr, "k3-mkdata: sounds: %s\n", error.c_str());
+            return 1;
+        }
+        for (const std::string& name : written)
+            std::printf("k3-mkdata: wrote Data/%s/%s\n", s.folder, name.c_str());
+    }
     std::printf("k3-mkdata: data written below %s/Data\n", root.c_str());
     return 0;
 }

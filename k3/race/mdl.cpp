@@ -22,7 +22,7 @@ bool MdlIsCrashing(int racer) {
 }
 float MdlGetFrame(int racer) {
     PlaceholderNote("MdlGetFrame", racer);
-    return 0.0f;
+    return PlaceholderAnimFrame(racer);
 }
 int32_t MdlGetMechId(int racer) {
     PlaceholderNote("MdlGetMechId", racer);

@@ -13,6 +13,7 @@ constexpr int kRacers = 10;
 int32_t g_stun[kRacers] = {};
 bool g_crashing[kRacers] = {};
 bool g_lockTarget[kRacers] = {};
+float g_animFrame[kRacers] = {};
 
 bool IsRacer(int racer) { return racer >= 0 && racer < kRacers; }
 }  // namespace
@@ -48,8 +49,12 @@ void PlaceholderSetCrashing(int racer, bool crashing) {
 void PlaceholderSetLockTarget(int racer, bool hasTarget) {
     if (IsRacer(racer)) g_lockTarget[racer] = hasTarget;
 }
+void PlaceholderSetAnimFrame(int racer, float frame) {
+    if (IsRacer(racer)) g_animFrame[racer] = frame;
+}
 void PlaceholderClearRacerAnswers() {
     for (int i = 0; i < kRacers; ++i) {
+        g_animFrame[i] = 0.0f;
         g_stun[i] = 0;
         g_crashing[i] = false;
         g_lockTarget[i] = false;
@@ -59,3 +64,4 @@ void PlaceholderClearRacerAnswers() {
 int32_t PlaceholderStunTimer(int racer) { return IsRacer(racer) ? g_stun[racer] : 0; }
 bool PlaceholderCrashing(int racer) { return IsRacer(racer) && g_crashing[racer]; }
 bool PlaceholderLockTarget(int racer) { return IsRacer(racer) && g_lockTarget[racer]; }
+float PlaceholderAnimFrame(int racer) { return IsRacer(racer) ? g_animFrame[racer] : 0.0f; }

@@ -31,8 +31,11 @@ bool PlaceholderTargetsStanding();
 void PlaceholderSetStunTimer(int racer, int32_t frames);
 void PlaceholderSetCrashing(int racer, bool crashing);
 void PlaceholderSetLockTarget(int racer, bool hasTarget);
+// Animation frame of a racer's mech model (default 0).
+void PlaceholderSetAnimFrame(int racer, float frame);
 void PlaceholderClearRacerAnswers();
 
 int32_t PlaceholderStunTimer(int racer);
 bool PlaceholderCrashing(int racer);
 bool PlaceholderLockTarget(int racer);
+float PlaceholderAnimFrame(int racer);
