@@ -253,6 +253,13 @@ TEST_F(SndTest, PlayStopAndPause) {
     SndTogglePause(0);  // stopped: stays stopped
     EXPECT_EQ(s->paused, 0);
     EXPECT_EQ(MixNonSilentFrames(MixRender(5)), 0);
+
+    // The stop rewound: the buffer itself resumes at the first frame.
+    SndPlayLoop(0);
+    MixRender(6);
+    SndStop(0);
+    PlatSoundPlay(s->buffer, true);
+    EXPECT_EQ(MixRender(1)[0], 100);
 }
 
 TEST_F(SndTest, VolumePanAndMasterVolume) {
@@ -270,6 +277,7 @@ TEST_F(SndTest, VolumePanAndMasterVolume) {
         {150, 0, 100, 100, 0, 100, 0, 0},
         {-5, 0, 100, 0, 0, 100, -1, -1},
         {100, -150, 100, 100, -100, 100, 0, -1},
+        {100, -100, 100, 100, -100, 100, 0, -1},
         {100, 100, 100, 100, 100, 100, -1, 0},
         {100, -6, 100, 100, -6, 100, 0, -600},
         {100, 0, 50, 100, 0, 50, -700, -700},
@@ -328,6 +336,27 @@ TEST_F(SndTest, FrequencyAndDoppler) {
     EXPECT_EQ(SndGetDopplerFrequency(0, 50.0f), 44100);
     SndResetSoundSpeed();
     EXPECT_EQ(SndGetSoundSpeed(), 340.0f);
+}
+
+TEST_F(SndTest, LowRateMonoEightBitFileKeepsItsPitch) {
+    // 11025 Hz mono 8-bit on the 22050 Hz stereo 16-bit device: each file frame
+    // lasts two device frames, both sides alike.
+    constexpr ToolWavFormat kLow = {11025, 1, 8};
+    const std::vector<int16_t> tone = ToolWavTone(kLow, 200, 441.0, 12000);
+    ASSERT_EQ(SndLoad(Write("low.wav", ToolEncodeWav(kLow, ToolWavPack(kLow, tone))).c_str()), 0);
+    SndPlayOnce(0);
+    const std::vector<int16_t> out = MixRender(500);
+    int last = 0, crossings = 0;
+    for (int f = 0; f < 500; ++f) {
+        EXPECT_EQ(out[size_t(f) * 2], out[size_t(f) * 2 + 1]) << f;
+        if (out[size_t(f) * 2] != 0) last = f;
+        if (f > 0 && out[size_t(f - 1) * 2] < 0 && out[size_t(f) * 2] >= 0) ++crossings;
+    }
+    EXPECT_GE(last, 396);
+    EXPECT_LE(last, 400) << "length in device frames doubles";
+    // 200 frames at 11025 Hz of 441 Hz: 8 periods, at 50 device frames each.
+    EXPECT_GE(crossings, 7);
+    EXPECT_LE(crossings, 8);
 }
 
 TEST_F(SndTest, PathsGoThroughTheResolverAndTheBasePath) {

@@ -181,6 +181,35 @@ TEST_F(SoundTest, NoDeviceShowsTheMessageOnceAndStaysSilent) {
     EXPECT_EQ(PlatRecordedMessageBoxes().size(), 1u);
 }
 
+TEST_F(SoundTest, RefusedDriverShowsTheMessageAndEveryCallIsANoOp) {
+    WriteEffects();
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    const std::string keep = old ? old : "";
+    PlatAudioUseManualMix(false);  // the real device, refused
+    setenv("SDL_AUDIODRIVER", "k3-no-such-driver", 1);
+    SysInitSound(Window());
+    setenv("SDL_AUDIODRIVER", keep.c_str(), 1);
+    ASSERT_EQ(PlatRecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(PlatRecordedMessageBoxes()[0].text, kSysSoundInitFailed);
+    for (int i = 0; i < kSysSeRows; ++i) {
+        EXPECT_EQ(SysGetSeHandle(i), -1) << i;
+        for (int command : {1, 2}) {
+            SeRequest r = Req(i, command);
+            EXPECT_EQ(SysPlaySe(&r), SND_ERR_NO_SLOT) << i;
+        }
+    }
+    SysPlayMusic(0, 1);
+    EXPECT_EQ(SysGetMusicHandle(), SND_ERR_NO_SLOT);
+    SysPauseMusic();
+    SysResumeMusic();
+    SysStopMusic();
+    EXPECT_FALSE(SysIsMusicOn());
+    EXPECT_EQ(SndLoad(SysSeTable[0].path), SND_ERR_NO_SLOT);
+    EXPECT_EQ(SndGetMasterVolume(), SND_ERR_NO_SLOT);
+    EXPECT_EQ(SndGetCount(), 0);
+    EXPECT_EQ(PlatRecordedMessageBoxes().size(), 1u);
+}
+
 TEST_F(SoundTest, FullSampleTableStopsLoadingAndLaterRowsHaveNoSound) {
     WriteEffects();
     ASSERT_EQ(SndInit(Window(), 8), 0);
@@ -208,7 +237,7 @@ TEST_F(SoundTest, AMissingFileKeepsItsErrorAndLoadingGoesOn) {
     EXPECT_EQ(SysGetSeHandle(23), SND_ERR_FILE);
     EXPECT_NE(Row(3), nullptr);
     SeRequest r = Req(2, 1);
-    EXPECT_EQ(SysPlaySe(&r), SND_ERR_FILE);
+    EXPECT_EQ(SysPlaySe(&r), SND_ERR_NO_SLOT);
 }
 
 // ---- the generated set ----------------------------------------------------

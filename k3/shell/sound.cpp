@@ -96,7 +96,9 @@ int32_t SysPlaySeRequest(const SeRequest* request) {
     const int32_t id = request->id;
     if (id < 0 || id >= kSysSeRows) return SND_ERR_ARGUMENT;
     const int32_t h = g_seHandle[id];
-    if (h < 0) return h;
+    // No sample behind the row (no device, a failed load, a full table): the
+    // library's answer for a slot it does not hold.
+    if (h < 0) return SND_ERR_NO_SLOT;
     const bool loop = SysSeTable[id].kind == kSysSeLoop;
     if (request->command == 1) return loop ? SndPlayLoop(h) : SndPlayOnce(h);
     return loop ? SndStop(h) : 0;
