@@ -5,12 +5,119 @@
 
 #include "gwlib/src/mth.h"
 
-struct ModelNode;
-struct TrackTable;
+struct Texture;
+
+inline constexpr uint32_t kObjMorphBit = 0x80000000;   // node id bit of a morph node
+inline constexpr uint32_t kObjNoList = 0xFFFFFFFF;     // `index`: no display list
+inline constexpr uint32_t kObjBoxPending = 0xFFFFFFFF; // `box`: corners present, not compiled
+inline constexpr uint32_t kObjNoBox = 0x80000000;      // `box`: no corners
+
+// Node draw flags.
+enum : uint32_t {
+    kObjHidden = 1,        // surfaces hidden; the transform still applies to children
+    kObjStoreMatrix = 2,   // store the modelview after posing
+    kObjLoadMatrix = 4,    // load the stored matrix instead of posing
+    kObjAddRotation = 8,   // sampling adds the previous rotation
+};
+
+// Surface flags.
+enum : uint32_t {
+    kObjSurfFlat = 1,
+    kObjSurfTwoSided = 2,
+    kObjSurfDrawMaterial = 4,  // material at draw time, with the colour offset
+    kObjSurfUnlit = 8,         // glColor of diffuse + colour offset, even when lit
+};
+
+// One static geometry block: count vertices of 6 floats (0x2A25) or 8 (any other format).
+struct ModelVertexBlock {
+    uint32_t mode;
+    uint32_t format;
+    uint32_t count;
+    ModelVertexBlock* next;
+    float* data;
+};
+
+// One morph geometry block: indices into the node's frame positions and normals.
+struct ModelPrimBlock {
+    uint32_t mode;
+    uint32_t format;
+    uint32_t count;
+    ModelPrimBlock* next;
+    uint32_t* iVertex;
+    uint32_t* iNormal;
+    float* texCoords;  // count x (s, t) for 0x2A2B, else null
+};
+
+struct ModelSurface {
+    uint32_t id;
+    uint32_t flags;
+    float ambient[4];
+    float diffuse[4];
+    float specular[4];
+    float emission[4];
+    float shininess;
+    uint32_t alphaFunc;
+    float alphaRef;  // negative: no alpha test
+    uint32_t minFilter;
+    uint32_t magFilter;
+    uint32_t wrapS;
+    uint32_t wrapT;
+    uint32_t texGen;   // 1 object linear, 2 eye linear, 3 sphere map, else off
+    uint32_t envMode;  // 1 modulate, 2 blend with white, else unchanged
+    Transform texTransform;
+    float colorOffset[4];
+    Texture* texture;
+    Texture* texture2;
+    uint32_t index;  // display list, kObjNoList when none
+    union {          // static nodes carry pVtx blocks, morph nodes pPrim blocks
+        ModelVertexBlock* pVtx;
+        ModelPrimBlock* pPrim;
+    };
+    ModelSurface* next;
+};
+
+struct ModelNode {
+    uint32_t id;  // kObjMorphBit set: morph node
+    uint32_t parentId;
+    uint32_t childId;
+    uint32_t siblingId;
+    Transform initialPose;
+    float pivot[3];
+    uint32_t box;  // display list of the box, kObjBoxPending or kObjNoBox
+    float boxCorners[8][3];
+    ModelNode* parent;
+    ModelNode* child;    // first child
+    ModelNode* sibling;  // next sibling
+    ModelNode* next;     // next node in load order
+    uint32_t drawFlags;
+    Transform pose;
+    float matrix[16];
+    ModelSurface* pSurface;
+    // Morph nodes only.
+    int32_t frameCount;
+    int32_t vertexCount;
+    float** ppVertex;  // frameCount blocks of vertexCount x 3
+    float** ppNormal;
+    int32_t* nbFrames;  // weight-key count of each of the frameCount - 1 gaps
+    float** weights;
+};
 
 struct ModelObject {
     ModelNode* root;  // the first node of the load
     Transform placement;
+};
+
+struct TrackKey {
+    uint32_t header;
+    Transform pose;
+};
+
+// One record per node in tree order; a track table is an array of them.
+struct TrackTable {
+    uint32_t id;
+    uint32_t keyCount;
+    TrackKey* keys;
+    uint32_t trackCount;  // the same in every record
 };
 
 // Registers the scratch arrays that morph drawing writes into.

@@ -76,31 +76,27 @@ void* PfReadModelChunk(FILE* pack, int32_t expectedType) {
             std::fseek(pack, size, SEEK_CUR);
         return nullptr;
     }
+    // The stream is read within the declared body, so a damaged chunk cannot
+    // throw the rest of the pack out of step.
     const long bodyStart = std::ftell(pack);
-    bool loaded = false;
+    if (size < 0 || bodyStart < 0) {
+        std::fseek(pack, 0, SEEK_END);
+        return nullptr;
+    }
     if (type == PF_CHUNK_MODEL) {
-        ModelObject* model = LdrLoad(pack);
+        ModelObject* model = LdrLoadSized(pack, uint64_t(size));
         if (model && expectedType == PF_CHUNK_MODEL) {
             ObjSetSurfaceFlags(model->root, 0xFF, 4);
             LdrCompile(model, 0);
             return model;
         }
-        loaded = model != nullptr;
-        if (model) LdrFree(model);
+        LdrFree(model);
     } else {
-        TrackTable* tracks = LdrLoadTracks(pack);
+        TrackTable* tracks = LdrLoadTracksSized(pack, uint64_t(size));
         if (tracks && expectedType == PF_CHUNK_TRACKS) return tracks;
-        loaded = tracks != nullptr;
-        if (tracks) LdrFreeTracks(tracks);
+        LdrFreeTracks(tracks);
     }
-    // A reader that gave nothing left the file at an unknown place: go on
-    // behind the body as the header declares it, or end the pack.
-    if (!loaded) {
-        if (size > 0 && bodyStart >= 0)
-            std::fseek(pack, bodyStart + long(size), SEEK_SET);
-        else
-            std::fseek(pack, 0, SEEK_END);
-    }
+    std::fseek(pack, bodyStart + long(size), SEEK_SET);
     return nullptr;
 }
 
