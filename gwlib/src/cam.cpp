@@ -7,6 +7,7 @@
 
 #include "gwlib/src/gfx.h"
 #include "gwlib/src/mth.h"
+#include "gwlib/src/obj.h"
 #include "gwlib/src/prim.h"
 
 namespace {
@@ -185,14 +186,11 @@ void CamUpdateDerived() { g_cam = Derived(g_cam); }
 void CamSetFromPath(const CameraPath* path, float t) {
     // A path without keys cannot be sampled; leave the camera as it is.
     if (!path || path->keyCount == 0 || !path->keys) return;
-    // Negative, infinite or NaN times sample the first key; times past 2^32 must not overflow.
-    const bool usable = t > 0.0f && std::isfinite(t);
-    const double whole = usable ? std::floor(double(t)) : 0.0;
-    const float frac = usable ? float(double(t) - whole) : 0.0f;
-    const uint32_t k = uint32_t(std::fmod(whole, double(path->keyCount)));
-    const uint32_t n = (k + 1 == path->keyCount) ? 0 : k + 1;
-    const CameraKey& a = path->keys[k];
-    const CameraKey& b = path->keys[n];
+    // Sampled like a model's keyframe track.
+    const ObjKeyPos p = ObjKeyIndex(t, path->keyCount);
+    const float frac = p.frac;
+    const CameraKey& a = path->keys[p.k];
+    const CameraKey& b = path->keys[p.n];
     float eye[3];
     for (int j = 0; j < 3; ++j) eye[j] = frac != 0.0f ? Lerp(a.eye[j], b.eye[j], frac) : a.eye[j];
     Set3(g_cam.eye, eye[0], eye[1], eye[2]);

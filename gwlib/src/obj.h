@@ -122,5 +122,97 @@ struct TrackTable {
 
 // Registers the scratch arrays that morph drawing writes into.
 void ObjSetMorphBuffers(float* positions, float* normals, int capacity);
+// The registered scratch arrays and their capacity in floats.
+void ObjGetMorphBuffers(float** positions, float** normals, int* capacity);
 // flags = (flags AND andMask) OR orMask on every surface of that one node.
 void ObjSetSurfaceFlags(ModelNode* node, uint32_t andMask, uint32_t orMask);
+
+// Two key poses to blend: key a of track A towards key b of track B.
+struct BlendPose {
+    TrackTable* trackA;
+    TrackTable* trackB;
+    uint32_t keyA;
+    uint32_t keyB;
+};
+
+// Two channels chosen per node by the channel map. A channel without track B
+// samples track A at its value as a time; otherwise it blends by its value.
+struct LayeredPose {
+    BlendPose channel[2];
+    float value[2];
+    const int32_t* channelMap;  // indexed by node id; negative ends the walk there
+    uint32_t mapLength;         // ids at or past it take channel 0
+};
+
+// Where time t falls on a loop of keyCount keys (keyCount > 0): key k, the next key n
+// and the fraction between. Negative, NaN and infinite times give key 0 exactly.
+struct ObjKeyPos {
+    uint32_t k;
+    uint32_t n;
+    float frac;
+};
+ObjKeyPos ObjKeyIndex(float t, uint32_t keyCount);
+
+// Whole trees; each pushes, applies the placement, walks from the root and pops.
+void ObjDraw(ModelObject* model);
+void ObjDrawLists(ModelObject* model);
+void ObjDrawAnimated(ModelObject* model, TrackTable* tracks, float time);
+void ObjDrawAnimatedLists(ModelObject* model, TrackTable* tracks, float time);
+void ObjDrawBlended(ModelObject* model, const BlendPose* pose, float factor);
+void ObjDrawLayered(ModelObject* model, const LayeredPose* pose);
+void ObjDrawNoDepth(ModelObject* model);
+
+// Single nodes and surfaces.
+void ObjDrawNode(ModelNode* node);
+void ObjDrawSurface(const ModelSurface* surface);
+void ObjDrawSurfaceImmediate(const ModelSurface* surface);
+void ObjDrawSingleNode(ModelNode* node);
+void ObjDrawNodeInPlace(ModelNode* node);
+void ObjDrawNodeAnimated(ModelNode* node, const TrackTable* track, float time);
+void ObjApplyNodePath(const ModelNode* node);
+void ObjStoreNodeMatrices(ModelNode* node);
+
+// Posing from tracks. A missing record or one without keys leaves the pose.
+void ObjSampleTrack(ModelNode* node, const TrackTable* track, float time);
+void ObjBlendTrackKeys(ModelNode* node, const BlendPose* pose, float factor);
+void ObjLerpTransform(Transform* out, const Transform* a, const Transform* b, float f);
+
+// Queries and setters.
+ModelNode* ObjFindNode(ModelObject* model, uint32_t id);
+ModelNode* ObjGetChild(ModelNode* node);
+ModelNode* ObjGetSibling(ModelNode* node);
+void ObjSetFlags(ModelNode* node, uint32_t andMask, uint32_t orMask);
+void ObjSetNodeRotation(ModelNode* node, float x, float y, float z);
+void ObjSetColor(ModelNode* node, const float color[4]);
+void ObjResetNodeTransform(ModelNode* node);
+ModelSurface* ObjFindSurface(ModelNode* node, uint32_t id);
+void ObjCopyPose(ModelObject* target, const ModelObject* source);
+void ObjComputeMatrices(ModelObject* model);
+void ObjGetNodeMatrix(float out[16], ModelObject* model, uint32_t id);
+
+// Node pose accessors.
+void ObjSetNodePosition(ModelNode* node, float x, float y, float z);
+void ObjAddNodePosition(ModelNode* node, float x, float y, float z);
+void ObjSetNodePositionArray(ModelNode* node, const float v[3]);
+void ObjAddNodePositionArray(ModelNode* node, const float v[3]);
+void ObjAddNodeRotation(ModelNode* node, float x, float y, float z);
+void ObjSetNodeRotationArray(ModelNode* node, const float v[3]);
+void ObjAddNodeRotationArray(ModelNode* node, const float v[3]);
+void ObjSetNodeScale(ModelNode* node, float x, float y, float z);
+void ObjAddNodeScale(ModelNode* node, float x, float y, float z);
+void ObjSetNodeScaleArray(ModelNode* node, const float v[3]);
+void ObjAddNodeScaleArray(ModelNode* node, const float v[3]);
+
+// Object placement accessors.
+void ObjSetPosition(ModelObject* model, float x, float y, float z);
+void ObjAddPosition(ModelObject* model, float x, float y, float z);
+void ObjSetPositionArray(ModelObject* model, const float v[3]);
+void ObjAddPositionArray(ModelObject* model, const float v[3]);
+void ObjSetRotation(ModelObject* model, float x, float y, float z);
+void ObjAddRotation(ModelObject* model, float x, float y, float z);
+void ObjSetRotationArray(ModelObject* model, const float v[3]);
+void ObjAddRotationArray(ModelObject* model, const float v[3]);
+void ObjSetScale(ModelObject* model, float x, float y, float z);
+void ObjAddScale(ModelObject* model, float x, float y, float z);
+void ObjSetScaleArray(ModelObject* model, const float v[3]);
+void ObjAddScaleArray(ModelObject* model, const float v[3]);
