@@ -40,17 +40,6 @@ constexpr Camera kDefaultCamera = Derived({.reserved = 0,
                                            .extraAngles = {0, 0, 0}});
 Camera g_cam = kDefaultCamera;
 
-void Set3(float dst[3], float x, float y, float z) {
-    dst[0] = x;
-    dst[1] = y;
-    dst[2] = z;
-}
-void Add3(float dst[3], float x, float y, float z) {
-    dst[0] += x;
-    dst[1] += y;
-    dst[2] += z;
-}
-float Lerp(float a, float b, float f) { return a + (b - a) * f; }
 
 // Turns (a, b) of p relative to centre (ca, cb) by c, s.
 void Turn(float& a, float& b, float ca, float cb, float c, float s) {
@@ -108,24 +97,24 @@ void CamSet(const Camera* in) {
     CamUpdateDerived();
 }
 
-void CamSetEye(float x, float y, float z) { Set3(g_cam.eye, x, y, z); }
-void CamSetEyeArray(const float v[3]) { Set3(g_cam.eye, v[0], v[1], v[2]); }
-void CamSetTarget(float x, float y, float z) { Set3(g_cam.target, x, y, z); }
-void CamSetTargetArray(const float v[3]) { Set3(g_cam.target, v[0], v[1], v[2]); }
-void CamSetUp(float x, float y, float z) { Set3(g_cam.up, x, y, z); }
-void CamSetUpArray(const float v[3]) { Set3(g_cam.up, v[0], v[1], v[2]); }
-void CamSetPosition(float x, float y, float z) { Set3(g_cam.extraPosition, x, y, z); }
-void CamSetPositionArray(const float v[3]) { Set3(g_cam.extraPosition, v[0], v[1], v[2]); }
-void CamAddPosition(float x, float y, float z) { Add3(g_cam.extraPosition, x, y, z); }
-void CamAddPositionArray(const float v[3]) { Add3(g_cam.extraPosition, v[0], v[1], v[2]); }
-void CamSetAngles(float x, float y, float z) { Set3(g_cam.extraAngles, x, y, z); }
-void CamSetAnglesArray(const float v[3]) { Set3(g_cam.extraAngles, v[0], v[1], v[2]); }
-void CamAddAngles(float x, float y, float z) { Add3(g_cam.extraAngles, x, y, z); }
-void CamAddAnglesArray(const float v[3]) { Add3(g_cam.extraAngles, v[0], v[1], v[2]); }
+void CamSetEye(float x, float y, float z) { MthSet3(g_cam.eye, x, y, z); }
+void CamSetEyeArray(const float v[3]) { MthSet3(g_cam.eye, v[0], v[1], v[2]); }
+void CamSetTarget(float x, float y, float z) { MthSet3(g_cam.target, x, y, z); }
+void CamSetTargetArray(const float v[3]) { MthSet3(g_cam.target, v[0], v[1], v[2]); }
+void CamSetUp(float x, float y, float z) { MthSet3(g_cam.up, x, y, z); }
+void CamSetUpArray(const float v[3]) { MthSet3(g_cam.up, v[0], v[1], v[2]); }
+void CamSetPosition(float x, float y, float z) { MthSet3(g_cam.extraPosition, x, y, z); }
+void CamSetPositionArray(const float v[3]) { MthSet3(g_cam.extraPosition, v[0], v[1], v[2]); }
+void CamAddPosition(float x, float y, float z) { MthAdd3(g_cam.extraPosition, x, y, z); }
+void CamAddPositionArray(const float v[3]) { MthAdd3(g_cam.extraPosition, v[0], v[1], v[2]); }
+void CamSetAngles(float x, float y, float z) { MthSet3(g_cam.extraAngles, x, y, z); }
+void CamSetAnglesArray(const float v[3]) { MthSet3(g_cam.extraAngles, v[0], v[1], v[2]); }
+void CamAddAngles(float x, float y, float z) { MthAdd3(g_cam.extraAngles, x, y, z); }
+void CamAddAnglesArray(const float v[3]) { MthAdd3(g_cam.extraAngles, v[0], v[1], v[2]); }
 
 void CamMove(float x, float y, float z) {
-    Add3(g_cam.eye, x, y, z);
-    Add3(g_cam.target, x, y, z);
+    MthAdd3(g_cam.eye, x, y, z);
+    MthAdd3(g_cam.target, x, y, z);
 }
 void CamMoveArray(const float v[3]) { CamMove(v[0], v[1], v[2]); }
 
@@ -192,21 +181,21 @@ void CamSetFromPath(const CameraPath* path, float t) {
     const CameraKey& a = path->keys[p.k];
     const CameraKey& b = path->keys[p.n];
     float eye[3];
-    for (int j = 0; j < 3; ++j) eye[j] = frac != 0.0f ? Lerp(a.eye[j], b.eye[j], frac) : a.eye[j];
-    Set3(g_cam.eye, eye[0], eye[1], eye[2]);
-    g_cam.fovy = frac != 0.0f ? Lerp(a.fovy, b.fovy, frac) : a.fovy;
-    Set3(g_cam.extraPosition, 0, 0, 0);
+    for (int j = 0; j < 3; ++j) eye[j] = frac != 0.0f ? MthLerp(a.eye[j], b.eye[j], frac) : a.eye[j];
+    MthSet3(g_cam.eye, eye[0], eye[1], eye[2]);
+    g_cam.fovy = frac != 0.0f ? MthLerp(a.fovy, b.fovy, frac) : a.fovy;
+    MthSet3(g_cam.extraPosition, 0, 0, 0);
     if (a.kind == 0) {
         for (int j = 0; j < 3; ++j) {
-            g_cam.target[j] = frac != 0.0f ? Lerp(a.abc[j], b.abc[j], frac) : a.abc[j];
-            g_cam.up[j] = frac != 0.0f ? Lerp(a.up[j], b.up[j], frac) : a.up[j];
+            g_cam.target[j] = frac != 0.0f ? MthLerp(a.abc[j], b.abc[j], frac) : a.abc[j];
+            g_cam.up[j] = frac != 0.0f ? MthLerp(a.up[j], b.up[j], frac) : a.up[j];
         }
-        Set3(g_cam.extraAngles, 0, 0, 0);
+        MthSet3(g_cam.extraAngles, 0, 0, 0);
     } else if (a.kind == 1) {
-        Set3(g_cam.target, eye[0], eye[1], eye[2] - 1.0f);
-        Set3(g_cam.up, 0, 1, 0);
+        MthSet3(g_cam.target, eye[0], eye[1], eye[2] - 1.0f);
+        MthSet3(g_cam.up, 0, 1, 0);
         for (int j = 0; j < 3; ++j)
-            g_cam.extraAngles[j] = frac != 0.0f ? Lerp(a.abc[j], b.abc[j], frac) : a.abc[j];
+            g_cam.extraAngles[j] = frac != 0.0f ? MthLerp(a.abc[j], b.abc[j], frac) : a.abc[j];
     }
     CamApply();
 }

@@ -14,6 +14,19 @@ static_assert(sizeof(Transform) == 36);
 inline constexpr Transform kIdentityTransform = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}};
 inline constexpr double kMthPi = 3.14159265359;
 
+// Small vector helpers of the camera and the model walkers.
+inline void MthSet3(float dst[3], float x, float y, float z) {
+    dst[0] = x;
+    dst[1] = y;
+    dst[2] = z;
+}
+inline void MthAdd3(float dst[3], float x, float y, float z) {
+    dst[0] += x;
+    dst[1] += y;
+    dst[2] += z;
+}
+inline float MthLerp(float a, float b, float f) { return a + (b - a) * f; }
+
 float MthNormalize2(float v[2]);
 float MthDot2(const float a[2], const float b[2]);
 float MthNormalize3(float v[3]);

@@ -35,19 +35,6 @@ bool ObjHasKeys(const TrackTable* record) {
     return record && record->keyCount != 0 && record->keys;
 }
 
-void ObjSet3(float dst[3], float x, float y, float z) {
-    dst[0] = x;
-    dst[1] = y;
-    dst[2] = z;
-}
-
-void ObjAdd3(float dst[3], float x, float y, float z) {
-    dst[0] += x;
-    dst[1] += y;
-    dst[2] += z;
-}
-
-float ObjLerp(float a, float b, float f) { return a + (b - a) * f; }
 
 // Blends key a of record A towards key b of record B.
 void ObjBlendRecords(ModelNode* node, const TrackTable* a, const TrackTable* b, uint32_t keyA,
@@ -372,7 +359,7 @@ void ObjSampleTrack(ModelNode* node, const TrackTable* track, float time) {
     else
         node->pose = key;
     if (node->drawFlags & kObjAddRotation)
-        ObjAdd3(node->pose.rotation, kept.rotation[0], kept.rotation[1], kept.rotation[2]);
+        MthAdd3(node->pose.rotation, kept.rotation[0], kept.rotation[1], kept.rotation[2]);
 }
 
 void ObjBlendTrackKeys(ModelNode* node, const BlendPose* pose, float factor) {
@@ -383,9 +370,9 @@ void ObjBlendTrackKeys(ModelNode* node, const BlendPose* pose, float factor) {
 void ObjLerpTransform(Transform* out, const Transform* a, const Transform* b, float f) {
     Transform r;
     for (int i = 0; i < 3; ++i) {
-        r.position[i] = ObjLerp(a->position[i], b->position[i], f);
-        r.rotation[i] = ObjLerp(a->rotation[i], b->rotation[i], f);
-        r.scale[i] = ObjLerp(a->scale[i], b->scale[i], f);
+        r.position[i] = MthLerp(a->position[i], b->position[i], f);
+        r.rotation[i] = MthLerp(a->rotation[i], b->rotation[i], f);
+        r.scale[i] = MthLerp(a->scale[i], b->scale[i], f);
     }
     *out = r;
 }
@@ -449,29 +436,29 @@ void ObjGetNodeMatrix(float out[16], ModelObject* model, uint32_t id) {
 }
 
 // Node pose accessors.
-void ObjSetNodePosition(ModelNode* n, float x, float y, float z) { ObjSet3(n->pose.position, x, y, z); }
-void ObjAddNodePosition(ModelNode* n, float x, float y, float z) { ObjAdd3(n->pose.position, x, y, z); }
+void ObjSetNodePosition(ModelNode* n, float x, float y, float z) { MthSet3(n->pose.position, x, y, z); }
+void ObjAddNodePosition(ModelNode* n, float x, float y, float z) { MthAdd3(n->pose.position, x, y, z); }
 void ObjSetNodePositionArray(ModelNode* n, const float v[3]) { ObjSetNodePosition(n, v[0], v[1], v[2]); }
 void ObjAddNodePositionArray(ModelNode* n, const float v[3]) { ObjAddNodePosition(n, v[0], v[1], v[2]); }
-void ObjSetNodeRotation(ModelNode* n, float x, float y, float z) { ObjSet3(n->pose.rotation, x, y, z); }
-void ObjAddNodeRotation(ModelNode* n, float x, float y, float z) { ObjAdd3(n->pose.rotation, x, y, z); }
+void ObjSetNodeRotation(ModelNode* n, float x, float y, float z) { MthSet3(n->pose.rotation, x, y, z); }
+void ObjAddNodeRotation(ModelNode* n, float x, float y, float z) { MthAdd3(n->pose.rotation, x, y, z); }
 void ObjSetNodeRotationArray(ModelNode* n, const float v[3]) { ObjSetNodeRotation(n, v[0], v[1], v[2]); }
 void ObjAddNodeRotationArray(ModelNode* n, const float v[3]) { ObjAddNodeRotation(n, v[0], v[1], v[2]); }
-void ObjSetNodeScale(ModelNode* n, float x, float y, float z) { ObjSet3(n->pose.scale, x, y, z); }
-void ObjAddNodeScale(ModelNode* n, float x, float y, float z) { ObjAdd3(n->pose.scale, x, y, z); }
+void ObjSetNodeScale(ModelNode* n, float x, float y, float z) { MthSet3(n->pose.scale, x, y, z); }
+void ObjAddNodeScale(ModelNode* n, float x, float y, float z) { MthAdd3(n->pose.scale, x, y, z); }
 void ObjSetNodeScaleArray(ModelNode* n, const float v[3]) { ObjSetNodeScale(n, v[0], v[1], v[2]); }
 void ObjAddNodeScaleArray(ModelNode* n, const float v[3]) { ObjAddNodeScale(n, v[0], v[1], v[2]); }
 
 // Object placement accessors.
-void ObjSetPosition(ModelObject* m, float x, float y, float z) { ObjSet3(m->placement.position, x, y, z); }
-void ObjAddPosition(ModelObject* m, float x, float y, float z) { ObjAdd3(m->placement.position, x, y, z); }
+void ObjSetPosition(ModelObject* m, float x, float y, float z) { MthSet3(m->placement.position, x, y, z); }
+void ObjAddPosition(ModelObject* m, float x, float y, float z) { MthAdd3(m->placement.position, x, y, z); }
 void ObjSetPositionArray(ModelObject* m, const float v[3]) { ObjSetPosition(m, v[0], v[1], v[2]); }
 void ObjAddPositionArray(ModelObject* m, const float v[3]) { ObjAddPosition(m, v[0], v[1], v[2]); }
-void ObjSetRotation(ModelObject* m, float x, float y, float z) { ObjSet3(m->placement.rotation, x, y, z); }
-void ObjAddRotation(ModelObject* m, float x, float y, float z) { ObjAdd3(m->placement.rotation, x, y, z); }
+void ObjSetRotation(ModelObject* m, float x, float y, float z) { MthSet3(m->placement.rotation, x, y, z); }
+void ObjAddRotation(ModelObject* m, float x, float y, float z) { MthAdd3(m->placement.rotation, x, y, z); }
 void ObjSetRotationArray(ModelObject* m, const float v[3]) { ObjSetRotation(m, v[0], v[1], v[2]); }
 void ObjAddRotationArray(ModelObject* m, const float v[3]) { ObjAddRotation(m, v[0], v[1], v[2]); }
-void ObjSetScale(ModelObject* m, float x, float y, float z) { ObjSet3(m->placement.scale, x, y, z); }
-void ObjAddScale(ModelObject* m, float x, float y, float z) { ObjAdd3(m->placement.scale, x, y, z); }
+void ObjSetScale(ModelObject* m, float x, float y, float z) { MthSet3(m->placement.scale, x, y, z); }
+void ObjAddScale(ModelObject* m, float x, float y, float z) { MthAdd3(m->placement.scale, x, y, z); }
 void ObjSetScaleArray(ModelObject* m, const float v[3]) { ObjSetScale(m, v[0], v[1], v[2]); }
 void ObjAddScaleArray(ModelObject* m, const float v[3]) { ObjAddScale(m, v[0], v[1], v[2]); }
