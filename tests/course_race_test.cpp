@@ -101,7 +101,6 @@ TEST_P(CourseRaceTest, ComputerRacersLapAndKeepMoving) {
     // for a racer facing straight away from its line, which then runs to the
     // wall. There they only have to stay finite.
     const bool arena = c.courseId >= 10 && c.courseId <= 12;
-    auto held = [&](int) { return !arena; };
     // The race's own all-computer frame (as its lead-in runs it): controls
     // and step, no end rules.
     for (int frame = 0; frame < bound + 270; ++frame) {
@@ -115,7 +114,7 @@ TEST_P(CourseRaceTest, ComputerRacersLapAndKeepMoving) {
             if (d > nodes / 2) d -= nodes;
             if (d < -nodes / 2) d += nodes;
             progress[i] += d;
-            if (!held(i)) continue;
+            if (arena) continue;
             if (d == 0) {
                 ASSERT_LT(++still[i], 150) << "racer " << i << " stands at node " << r.node[0]
                                            << ", " << HarnessDescribe(i);
@@ -124,12 +123,12 @@ TEST_P(CourseRaceTest, ComputerRacersLapAndKeepMoving) {
             }
             lastNode[i] = r.node[0];
             if (progress[i] >= nodes && lappedAt[i] < 0) lappedAt[i] = ctx->raceTimer;
-            all = all && (lappedAt[i] >= 0 || !held(i));
+            all = all && lappedAt[i] >= 0;
         }
         if (all && !arena) break;
     }
     for (int i = 0; i < c.racers; ++i) {
-        if (!held(i)) continue;
+        if (arena) continue;
         EXPECT_GE(lappedAt[i], 0) << "racer " << i << " did not lap within " << bound
                                   << " frames (a lap at node speeds takes " << lap << " s), "
                                   << HarnessDescribe(i) << ", progress " << progress[i];

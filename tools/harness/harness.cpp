@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "gwlib/src/gfx.h"
 #include "k3/race/ai.h"
@@ -250,12 +251,15 @@ void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* 
 }
 
 uint64_t HarnessDigest() {
+    std::vector<uint64_t> per;
+    for (int i = 0; i < RaceGetContext()->racerCount && i < 10; ++i)
+        per.push_back(HarnessDigestRacer(i));
+    return HarnessCombine(per);
+}
+
+uint64_t HarnessCombine(const std::vector<uint64_t>& racers) {
     Digest d;
-    const RaceContext* c = RaceGetContext();
-    for (int i = 0; i < c->racerCount && i < 10; ++i) {
-        DigestRacer(&d, *RcrGetState(i));
-        DigestEntry(&d, c->entry[i]);
-    }
+    for (uint64_t h : racers) d.Add(h);
     return d.h;
 }
 
@@ -286,11 +290,11 @@ HarnessRun HarnessRunRace(const std::function<void(int, HarnessPads*)>& drive, i
         // Pauses change only in the controls, before the step: a frame that
         // ends unpaused stepped the race and advanced the timer.
         if (!RaceGetContext()->paused) {
-            run.digests.emplace_back(RaceGetContext()->raceTimer, HarnessDigest());
             std::vector<uint64_t> per;
             for (int i = 0; i < RaceGetContext()->racerCount && i < 10; ++i)
                 per.push_back(HarnessDigestRacer(i));
-            run.racerDigests.push_back(per);
+            run.digests.emplace_back(RaceGetContext()->raceTimer, HarnessCombine(per));
+            run.racerDigests.push_back(std::move(per));
         }
         if (!going) {
             run.endCode = code;

@@ -75,6 +75,9 @@ void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* 
 uint64_t HarnessDigest();
 // One racer's share of it: racer record and entry.
 uint64_t HarnessDigestRacer(int racer);
+// The whole digest from the racers' shares, in racer order.
+uint64_t HarnessCombine(const std::vector<uint64_t>& racers);
+// Position, speed, node and lap of a racer, for messages.
 std::string HarnessDescribe(int racer);
 
 // One recorded run: digest after every frame that was not paused, keyed by
