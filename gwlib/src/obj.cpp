@@ -462,3 +462,16 @@ void ObjSetScale(ModelObject* m, float x, float y, float z) { MthSet3(m->placeme
 void ObjAddScale(ModelObject* m, float x, float y, float z) { MthAdd3(m->placement.scale, x, y, z); }
 void ObjSetScaleArray(ModelObject* m, const float v[3]) { ObjSetScale(m, v[0], v[1], v[2]); }
 void ObjAddScaleArray(ModelObject* m, const float v[3]) { ObjAddScale(m, v[0], v[1], v[2]); }
+
+// Stand-ins until morph drawing and shadows land.
+void ObjDrawMorph(ModelObject*, TrackTable*, float) {}
+void ObjDrawMorphNode(ModelNode*, float) {}
+void ObjStubEmptyA() {}
+void ObjStubEmptyB() {}
+void ObjSetShadowPlane(float, float, float, float) {}
+void ObjSetShadowPlaneArray(const float*) {}
+void ObjSetShadowColor(float, float, float, float) {}
+void ObjSetShadowColorArray(const float*) {}
+void ObjDrawPlanarShadow(ModelObject*, int) {}
+void ObjDrawTriangleShadow(ModelObject*, const float*, int, const float*) {}
+int ObjBuildShadowMatrix(float*, const float*, const float*) { return 0; }

@@ -127,6 +127,24 @@ void ObjGetMorphBuffers(float** positions, float** normals, int* capacity);
 // flags = (flags AND andMask) OR orMask on every surface of that one node.
 void ObjSetSurfaceFlags(ModelNode* node, uint32_t andMask, uint32_t orMask);
 
+// Morph drawing: push, placement, the morph walk over the tree with its tracks, pop.
+void ObjDrawMorph(ModelObject* model, TrackTable* tracks, float time);
+// One morph node at time t: its frames blended into the scratch arrays and drawn.
+void ObjDrawMorphNode(ModelNode* node, float time);
+void ObjStubEmptyA();
+void ObjStubEmptyB();
+
+// Planar shadows along a light's direction.
+void ObjSetShadowPlane(float a, float b, float c, float d);
+void ObjSetShadowPlaneArray(const float plane[4]);
+void ObjSetShadowColor(float r, float g, float b, float a);
+void ObjSetShadowColorArray(const float colour[4]);
+void ObjDrawPlanarShadow(ModelObject* model, int lightSlot);
+void ObjDrawTriangleShadow(ModelObject* model, const float triangle[9], int lightSlot, const float colour[4]);
+// Column-major projection along the direction onto the plane; 0 (out untouched) when
+// the direction runs parallel to the plane or leaves it from the front.
+int ObjBuildShadowMatrix(float out[16], const float plane[4], const float direction[3]);
+
 // Two key poses to blend: key a of track A towards key b of track B.
 struct BlendPose {
     TrackTable* trackA;
