@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/loader_input.h"
 #include "gwlib/src/bytes.h"
 #include "gwlib/src/tex.h"
 #include "k3/shell/pf_data.h"
@@ -595,24 +596,23 @@ TEST_F(LoaderTest, EveryTruncationAndByteDamageIsHandled) {
     const Bytes full = ToolModelStream(BadBase(), true, &l);
     // A cut exactly after an object is a whole stream; any other is short.
     for (size_t n = 0; n < full.size(); ++n) {
-        ModelObject* m = LdrLoadBuffer(full.data(), n, nullptr);
         const bool whole = n == l.objects[0].end || n == l.endWord;
-        EXPECT_EQ(m != nullptr, whole) << "cut at " << n;
-        LdrFree(m);
+        EXPECT_EQ((FuzzLoadBuffers(full.data(), n) & kFuzzModelAccepted) != 0, whole)
+            << "cut at " << n;
     }
     EXPECT_EQ(held->refCount, 1);
     for (size_t i = 0; i < full.size(); i += 3) {
         Bytes b = full;
         b[i] ^= 0xFF;
-        LdrFree(LdrLoadBuffer(b.data(), b.size(), nullptr));
+        FuzzLoadBuffers(b.data(), b.size());
     }
     const Bytes tracks = ToolTrackStream({{1, {kIdentityTransform, kIdentityTransform}}, {2, {}}});
     for (size_t n = 0; n < tracks.size(); ++n)
-        EXPECT_EQ(LdrLoadTracksBuffer(tracks.data(), n, nullptr), nullptr) << "cut at " << n;
+        EXPECT_EQ(FuzzLoadBuffers(tracks.data(), n) & kFuzzTracksAccepted, 0) << "cut at " << n;
     for (size_t i = 0; i < tracks.size(); ++i) {
         Bytes b = tracks;
         b[i] ^= 0xFF;
-        LdrFreeTracks(LdrLoadTracksBuffer(b.data(), b.size(), nullptr));
+        FuzzLoadBuffers(b.data(), b.size());
     }
     const Bytes none = ToolTrackStream({});
     EXPECT_EQ(LdrLoadTracksBuffer(none.data(), none.size(), nullptr), nullptr);  // N = 0

@@ -9,59 +9,10 @@
 #include <vector>
 
 #include "gwlib/src/gwloader.h"
-#include "tests/support/gl_fixture.h"
+#include "tests/support/obj_fixture.h"
 #include "tools/lib/modelwriter.h"
 
 namespace {
-constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
-
-// Emission alone, so a lit draw shows the exact colour.
-ToolModelSurface Emissive(uint32_t rgb, float alpha = 1) {
-    ToolModelSurface s;
-    for (int i = 0; i < 3; ++i) {
-        s.ambient[i] = s.diffuse[i] = 0;
-        s.emission[i] = float((rgb >> (16 - 8 * i)) & 0xFF) / 255.0f;
-    }
-    s.diffuse[3] = alpha;
-    s.blocks.push_back(ToolMeshQuad(2, 2));
-    return s;
-}
-
-ToolModelNode Node(uint32_t id, uint32_t rgb, float x = 0, float y = 0) {
-    ToolModelNode n;
-    n.id = id;
-    n.pose.position[0] = x;
-    n.pose.position[1] = y;
-    n.surfaces.push_back(Emissive(rgb));
-    return n;
-}
-
-Transform KeyAt(float x, float y) {
-    Transform t = kIdentityTransform;
-    t.position[0] = x;
-    t.position[1] = y;
-    return t;
-}
-
-struct Loaded {
-    ModelObject* model = nullptr;
-    TrackTable* tracks = nullptr;
-    ~Loaded() {
-        LdrFree(model);
-        LdrFreeTracks(tracks);
-    }
-};
-
-ModelObject* LoadModel(const ToolModel& m) {
-    const std::vector<uint8_t> b = ToolModelStream(m);
-    return LdrLoadBuffer(b.data(), b.size(), nullptr);
-}
-
-TrackTable* LoadTracks(const std::vector<ToolTrack>& t) {
-    const std::vector<uint8_t> b = ToolTrackStream(t);
-    return LdrLoadTracksBuffer(b.data(), b.size(), nullptr);
-}
-
 // R (1) with children A (2) and B (3), and the top-level sibling S (4); the
 // children sit one unit up from R.
 ToolModel Tree() {
@@ -77,39 +28,20 @@ std::vector<ToolTrack> TracksPerRecord(int count, float offset = 0) {
     return t;
 }
 
-// One unit is ten pixels; depth in [-10, 10].
-class ObjGlTest : public GlTest {
-protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 64, 0, 48, -10, 10);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_LIGHTING);
-        ClearBlack();
-    }
-    void TearDown() override {
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        GlTest::TearDown();
-    }
-    // The tree above with one key per track record (x = 10 i + 5).
-    void LoadTree(Loaded* l, int records) {
-        l->model = LoadModel(Tree());
-        l->tracks = LoadTracks(TracksPerRecord(records, 5));
-        ASSERT_NE(l->model, nullptr);
-        ASSERT_NE(l->tracks, nullptr);
-    }
-    // The pose x of R, A, B and S.
-    static std::vector<float> PoseX(ModelObject* m) {
-        std::vector<float> x;
-        for (uint32_t id = 1; id <= 4; ++id) x.push_back(ObjFindNode(m, id)->pose.position[0]);
-        return x;
-    }
-    // The pixel at the centre of unit point (x, y).
-    uint32_t At(float x, float y) { return Pixel(int(x * 10), int(y * 10)); }
-};
+// The tree above with one key per track record (x = 10 i + 5).
+void LoadTree(Loaded* l, int records) {
+    l->model = LoadModel(Tree());
+    l->tracks = LoadTracks(TracksPerRecord(records, 5));
+    ASSERT_NE(l->model, nullptr);
+    ASSERT_NE(l->tracks, nullptr);
+}
+
+// The pose x of R, A, B and S.
+std::vector<float> PoseX(ModelObject* m) {
+    std::vector<float> x;
+    for (uint32_t id = 1; id <= 4; ++id) x.push_back(ObjFindNode(m, id)->pose.position[0]);
+    return x;
+}
 
 TEST_F(ObjGlTest, KeyframeTrackInterpolatesAndWrapsFromTheLastKey) {
     Loaded l;

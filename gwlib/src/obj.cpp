@@ -3,13 +3,17 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <vector>
 
+#include "gwlib/src/lit.h"
 #include "gwlib/src/tex.h"
 
 namespace {
 float* g_morphPositions = nullptr;
 float* g_morphNormals = nullptr;
 int g_morphCapacity = 0;
+float g_shadowPlane[4] = {0, 1, 0, 0};
+float g_shadowColour[4] = {0, 0, 0, 1};
 
 // A walk's place in one track table: records are counted so a table shorter
 // than the tree runs out instead of being read past its end.
@@ -87,6 +91,18 @@ void ObjDrawSurfaceGeometry(const ModelSurface* s) {
         ObjDrawSurfaceImmediate(s);
 }
 
+// The node's pose, or its stored matrix; false when its surfaces are hidden.
+bool ObjApplyNodeTransform(ModelNode* node) {
+    if (!node) return false;
+    if (node->drawFlags & kObjLoadMatrix) {
+        glLoadMatrixf(node->matrix);
+    } else {
+        MthApplyTransformPivot(&node->pose, node->pivot);
+        if (node->drawFlags & kObjStoreMatrix) glGetFloatv(GL_MODELVIEW_MATRIX, node->matrix);
+    }
+    return !(node->drawFlags & kObjHidden);
+}
+
 // The node's whole-node list, kept in its first surface.
 void ObjDrawNodeList(ModelNode* node) {
     MthApplyTransformPivot(&node->pose, node->pivot);
@@ -111,22 +127,40 @@ void ObjWalk(ModelNode* node, Walk* walk) {
     }
 }
 
+// How a walk draws each node.
+enum class ObjNodeDraw { kSurfaces, kList, kMorph };
+
+void ObjDrawNodeAs(ModelNode* n, ObjNodeDraw how, float time) {
+    switch (how) {
+        case ObjNodeDraw::kList: ObjDrawNodeList(n); break;
+        case ObjNodeDraw::kMorph:
+            if (n->id & kObjMorphBit) {
+                ObjDrawMorphNode(n, time);
+                break;
+            }
+            [[fallthrough]];
+        case ObjNodeDraw::kSurfaces: ObjDrawNode(n); break;
+    }
+}
+
 struct ObjStaticWalk {
-    bool lists;
+    ObjNodeDraw how;
     bool Pose(ModelNode*) { return true; }
-    void Draw(ModelNode* n) { lists ? ObjDrawNodeList(n) : ObjDrawNode(n); }
+    void Draw(ModelNode* n) { ObjDrawNodeAs(n, how, 0); }
     void Move() {}
 };
 
+// The sampled walks; the morph walk (ObjDrawMorph) is this one drawing morph
+// nodes with their frames.
 struct ObjAnimatedWalk {
     ObjCursor cursor;
     float time;
-    bool lists;
+    ObjNodeDraw how;
     bool Pose(ModelNode* n) {
         ObjSampleTrack(n, ObjCursorRecord(cursor), time);
         return true;
     }
-    void Draw(ModelNode* n) { lists ? ObjDrawNodeList(n) : ObjDrawNode(n); }
+    void Draw(ModelNode* n) { ObjDrawNodeAs(n, how, time); }
     void Move() { ObjCursorMove(&cursor); }
 };
 
@@ -213,22 +247,22 @@ void ObjGetMorphBuffers(float** positions, float** normals, int* capacity) {
 }
 
 void ObjDraw(ModelObject* model) {
-    ObjStaticWalk w{false};
+    ObjStaticWalk w{ObjNodeDraw::kSurfaces};
     ObjDrawTree(model, &w);
 }
 
 void ObjDrawLists(ModelObject* model) {
-    ObjStaticWalk w{true};
+    ObjStaticWalk w{ObjNodeDraw::kList};
     ObjDrawTree(model, &w);
 }
 
 void ObjDrawAnimated(ModelObject* model, TrackTable* tracks, float time) {
-    ObjAnimatedWalk w{ObjCursorOf(tracks), time, false};
+    ObjAnimatedWalk w{ObjCursorOf(tracks), time, ObjNodeDraw::kSurfaces};
     ObjDrawTree(model, &w);
 }
 
 void ObjDrawAnimatedLists(ModelObject* model, TrackTable* tracks, float time) {
-    ObjAnimatedWalk w{ObjCursorOf(tracks), time, true};
+    ObjAnimatedWalk w{ObjCursorOf(tracks), time, ObjNodeDraw::kList};
     ObjDrawTree(model, &w);
 }
 
@@ -257,15 +291,8 @@ void ObjDrawNoDepth(ModelObject* model) {
 }
 
 void ObjDrawNode(ModelNode* node) {
-    if (!node) return;
-    if (node->drawFlags & kObjLoadMatrix) {
-        glLoadMatrixf(node->matrix);
-    } else {
-        MthApplyTransformPivot(&node->pose, node->pivot);
-        if (node->drawFlags & kObjStoreMatrix) glGetFloatv(GL_MODELVIEW_MATRIX, node->matrix);
-    }
-    if (node->drawFlags & kObjHidden) return;
-    // Morph nodes have their own drawing; their blocks are not vertex blocks.
+    if (!ObjApplyNodeTransform(node)) return;
+    // Morph blocks are not vertex blocks: only the morph walk draws them.
     if (node->id & kObjMorphBit) return;
     for (const ModelSurface* s = node->pSurface; s; s = s->next) ObjDrawSurface(s);
 }
@@ -463,15 +490,264 @@ void ObjAddScale(ModelObject* m, float x, float y, float z) { MthAdd3(m->placeme
 void ObjSetScaleArray(ModelObject* m, const float v[3]) { ObjSetScale(m, v[0], v[1], v[2]); }
 void ObjAddScaleArray(ModelObject* m, const float v[3]) { ObjAddScale(m, v[0], v[1], v[2]); }
 
-// Stand-ins until morph drawing and shadows land.
-void ObjDrawMorph(ModelObject*, TrackTable*, float) {}
-void ObjDrawMorphNode(ModelNode*, float) {}
+// Morph drawing.
+
+namespace {
+// The two frames to blend and the weight between them at time t: the first gap
+// whose weight is not exactly 1, else the last frame. False for frames that
+// cannot be blended.
+bool ObjMorphGap(const ModelNode* node, float time, int32_t* gap, float* weight) {
+    const int32_t gaps = node->frameCount - 1;
+    if (gaps < 1 || !node->ppVertex || !node->ppNormal || !node->nbFrames || !node->weights)
+        return false;
+    int32_t g = 0;
+    float w = 1.0f;
+    for (; g < gaps; ++g) {
+        const int32_t keys = node->nbFrames[g];
+        const float* k = node->weights[g];
+        if (keys <= 0 || !k) return false;
+        const ObjKeyPos p = ObjKeyIndex(time, uint32_t(keys));
+        w = k[p.k] + (k[p.n] - k[p.k]) * p.frac;
+        if (w != 1.0f) break;
+    }
+    if (g == gaps) {
+        g = gaps - 1;
+        w = 1.0f;
+    }
+    *gap = g;
+    *weight = w;
+    return node->ppVertex[g] && node->ppVertex[g + 1] && node->ppNormal[g] && node->ppNormal[g + 1];
+}
+
+void ObjBlendFrames(float* out, const float* a, const float* b, size_t n, float w) {
+    for (size_t i = 0; i < n; ++i) out[i] = (1.0f - w) * a[i] + w * b[i];
+}
+}  // namespace
+
+void ObjDrawMorph(ModelObject* model, TrackTable* tracks, float time) {
+    ObjAnimatedWalk w{ObjCursorOf(tracks), time, ObjNodeDraw::kMorph};
+    ObjDrawTree(model, &w);
+}
+
+void ObjDrawMorphNode(ModelNode* node, float time) {
+    if (!node || g_morphCapacity == 0) return;
+    if (!ObjApplyNodeTransform(node)) return;
+    // Only whole frames fit: a node larger than the scratch arrays draws nothing.
+    const int32_t v = node->vertexCount;
+    if (v < 0 || v > g_morphCapacity / 3 || !g_morphPositions || !g_morphNormals) return;
+    int32_t g;
+    float w;
+    if (!ObjMorphGap(node, time, &g, &w)) return;
+    const size_t floats = size_t(v) * 3;
+    ObjBlendFrames(g_morphPositions, node->ppVertex[g], node->ppVertex[g + 1], floats, w);
+    ObjBlendFrames(g_morphNormals, node->ppNormal[g], node->ppNormal[g + 1], floats, w);
+    const uint32_t n = uint32_t(v);
+    for (const ModelSurface* s = node->pSurface; s; s = s->next) {
+        ObjEmitMaterial(s, s->diffuse);
+        ObjSetTextureAndAlpha(s);
+        for (const ModelPrimBlock* b = s->pPrim; b; b = b->next) {
+            // Only 0x2A2B carries coordinates; any other format draws as 0x2A25.
+            const float* st = b->format == GL_T2F_N3F_V3F ? b->texCoords : nullptr;
+            glBegin(b->mode);
+            for (uint32_t j = 0; j < b->count; ++j) {
+                const uint32_t iv = b->iVertex[j], in = b->iNormal[j];
+                if (iv >= n || in >= n) continue;
+                if (st) glTexCoord2fv(st + size_t(j) * 2);
+                glNormal3fv(g_morphNormals + size_t(in) * 3);
+                glVertex3fv(g_morphPositions + size_t(iv) * 3);
+            }
+            glEnd();
+        }
+    }
+}
+
 void ObjStubEmptyA() {}
 void ObjStubEmptyB() {}
-void ObjSetShadowPlane(float, float, float, float) {}
-void ObjSetShadowPlaneArray(const float*) {}
-void ObjSetShadowColor(float, float, float, float) {}
-void ObjSetShadowColorArray(const float*) {}
-void ObjDrawPlanarShadow(ModelObject*, int) {}
-void ObjDrawTriangleShadow(ModelObject*, const float*, int, const float*) {}
-int ObjBuildShadowMatrix(float*, const float*, const float*) { return 0; }
+
+// Planar shadows.
+
+namespace {
+constexpr int kObjClipMax = 6;  // a triangle clipped by three planes
+
+// The direction the slot's light travels at the object; false unless the slot
+// and lighting are on and the light has a direction.
+bool ObjShadowDirection(const ModelObject* model, int slot, float out[3]) {
+    if (LitGetSlotState(slot) != int(kLitEnabled) || !glIsEnabled(GL_LIGHTING)) return false;
+    Light l{};
+    LitGetLight(slot, &l);
+    const float* at = model->placement.position;
+    switch (l.type) {
+        case kLitDirectional: MthSet3(out, -l.position[0], -l.position[1], -l.position[2]); return true;
+        case kLitPoint:
+            MthSet3(out, at[0] - l.position[0], at[1] - l.position[1], at[2] - l.position[2]);
+            return true;
+        case kLitSpot: MthSet3(out, l.spotDirection[0], l.spotDirection[1], l.spotDirection[2]); return true;
+        default: return false;
+    }
+}
+
+void ObjSet4(float dst[4], float a, float b, float c, float d) {
+    dst[0] = a;
+    dst[1] = b;
+    dst[2] = c;
+    dst[3] = d;
+}
+
+float ObjPlaneDistance(const float plane[4], const float p[3]) {
+    return plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3];
+}
+
+struct ObjPolygon {
+    float v[kObjClipMax][3];
+    int count;
+};
+
+// Keeps the part of the polygon on the inner side of the plane (distance <= 0).
+void ObjClipPolygon(ObjPolygon* poly, const float plane[4]) {
+    ObjPolygon out;
+    out.count = 0;
+    for (int i = 0; i < poly->count; ++i) {
+        const float* a = poly->v[i];
+        const float* b = poly->v[(i + 1) % poly->count];
+        const float da = ObjPlaneDistance(plane, a), db = ObjPlaneDistance(plane, b);
+        if (da <= 0 && out.count < kObjClipMax) MthSet3(out.v[out.count++], a[0], a[1], a[2]);
+        if ((da <= 0) != (db <= 0) && out.count < kObjClipMax) {
+            const float t = da / (da - db);
+            MthSet3(out.v[out.count++], a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t,
+                    a[2] + (b[2] - a[2]) * t);
+        }
+    }
+    *poly = out;
+}
+
+// ObjDrawClippedShadow: poses the nodes (without pivots) from an identity
+// modelview, and casts every vertex triple of their static blocks onto the
+// receiver, clipped to the triangle's edges.
+struct ObjClippedShadowWalk {
+    const float* camera;      // modelview at the call
+    const float* shadow;      // projection onto the receiver
+    const float* receiver;    // plane
+    const float (*edges)[4];  // three edge planes, normals outwards
+
+    bool Pose(ModelNode*) { return true; }
+    void Move() {}
+    void Draw(ModelNode* n) {
+        MthApplyTransform(&n->pose);
+        if ((n->drawFlags & kObjHidden) || (n->id & kObjMorphBit)) return;
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        glPushMatrix();
+        glLoadMatrixf(camera);
+        glMultMatrixf(shadow);
+        for (const ModelSurface* s = n->pSurface; s; s = s->next) {
+            glBegin(GL_TRIANGLES);
+            for (const ModelVertexBlock* b = s->pVtx; b; b = b->next) DrawBlock(b, m);
+            glEnd();
+        }
+        glPopMatrix();
+    }
+    void DrawBlock(const ModelVertexBlock* b, const float m[16]) const {
+        const size_t stride = b->format == GL_N3F_V3F ? 6 : 8;
+        const size_t at = stride - 3;
+        for (uint32_t i = 0; i + 3 <= b->count; i += 3) {
+            ObjPolygon p;
+            p.count = 3;
+            bool behind = false;
+            for (int k = 0; k < 3; ++k) {
+                float world[3];
+                MthTransformPoint(world, m, b->data + (size_t(i) + k) * stride + at);
+                behind = behind || ObjPlaneDistance(receiver, world) < 0;
+                MthTransformPoint(p.v[k], shadow, world);
+            }
+            if (behind) continue;
+            for (int e = 0; e < 3 && p.count >= 3; ++e) ObjClipPolygon(&p, edges[e]);
+            for (int k = 1; k + 1 < p.count; ++k) {
+                glVertex3fv(p.v[0]);
+                glVertex3fv(p.v[k]);
+                glVertex3fv(p.v[k + 1]);
+            }
+        }
+    }
+};
+}  // namespace
+
+void ObjSetShadowPlane(float a, float b, float c, float d) { ObjSet4(g_shadowPlane, a, b, c, d); }
+void ObjSetShadowPlaneArray(const float plane[4]) {
+    ObjSetShadowPlane(plane[0], plane[1], plane[2], plane[3]);
+}
+void ObjSetShadowColor(float r, float g, float b, float a) { ObjSet4(g_shadowColour, r, g, b, a); }
+void ObjSetShadowColorArray(const float colour[4]) {
+    ObjSetShadowColor(colour[0], colour[1], colour[2], colour[3]);
+}
+
+void ObjDrawPlanarShadow(ModelObject* model, int lightSlot) {
+    if (!model) return;
+    if (!(ObjPlaneDistance(g_shadowPlane, model->placement.position) + 0.05f >= 0)) return;
+    float dir[3];
+    if (!ObjShadowDirection(model, lightSlot, dir)) return;
+    glDisable(GL_LIGHTING);
+    // The model draws in the shadow colour for this pass only.
+    std::vector<float> kept;
+    for (ModelNode* n = model->root; n; n = n->next) {
+        for (ModelSurface* s = n->pSurface; s; s = s->next) {
+            kept.insert(kept.end(), s->diffuse, s->diffuse + 4);
+            for (int i = 0; i < 4; ++i) s->diffuse[i] = g_shadowColour[i];
+        }
+    }
+    float m[16];
+    if (ObjBuildShadowMatrix(m, g_shadowPlane, dir)) {
+        glPushMatrix();
+        glMultMatrixf(m);
+        ObjDraw(model);
+        glPopMatrix();
+    }
+    const float* from = kept.data();
+    for (ModelNode* n = model->root; n; n = n->next) {
+        for (ModelSurface* s = n->pSurface; s; s = s->next, from += 4)
+            for (int i = 0; i < 4; ++i) s->diffuse[i] = from[i];
+    }
+    glEnable(GL_LIGHTING);
+}
+
+void ObjDrawTriangleShadow(ModelObject* model, const float triangle[9], int lightSlot,
+                           const float colour[4]) {
+    if (!model || !triangle || !colour) return;
+    float dir[3];
+    if (!ObjShadowDirection(model, lightSlot, dir)) return;
+    glDisable(GL_LIGHTING);
+    glColor4f(colour[0], colour[1], colour[2], colour[3]);
+    // Just in front of the triangle, so the shadow is not hidden in it.
+    float receiver[4];
+    MthPlaneFromPoints(receiver, triangle, triangle + 3, triangle + 6);
+    receiver[3] -= 0.1f;
+    float shadow[16];
+    if (ObjBuildShadowMatrix(shadow, receiver, dir)) {
+        float edges[3][4];
+        for (int e = 0; e < 3; ++e) {
+            const float* a = triangle + 3 * e;
+            const float* b = triangle + 3 * ((e + 1) % 3);
+            const float edge[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            MthCrossNormalized(edges[e], edge, receiver);
+            edges[e][3] = -MthDot3(edges[e], a);
+        }
+        float camera[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, camera);
+        glPushMatrix();
+        glLoadIdentity();
+        MthApplyTransform(&model->placement);
+        ObjClippedShadowWalk walk{camera, shadow, receiver, edges};
+        ObjWalk(model->root, &walk);
+        glPopMatrix();
+    }
+    glEnable(GL_LIGHTING);
+}
+
+int ObjBuildShadowMatrix(float out[16], const float plane[4], const float direction[3]) {
+    const float s = plane[0] * direction[0] + plane[1] * direction[1] + plane[2] * direction[2];
+    if (s >= -0.000001f) return 0;
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 3; ++i) out[4 * j + i] = (i == j ? 1.0f : 0.0f) - plane[j] * direction[i] / s;
+        out[4 * j + 3] = j == 3 ? 1.0f : 0.0f;
+    }
+    return 1;
+}

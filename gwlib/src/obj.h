@@ -134,12 +134,17 @@ void ObjDrawMorphNode(ModelNode* node, float time);
 void ObjStubEmptyA();
 void ObjStubEmptyB();
 
-// Planar shadows along a light's direction.
+// Planar shadows along the direction of a light slot's light; drawn only while
+// the slot is enabled and lighting is on. The plane starts as y = 0, the
+// colour as opaque black.
 void ObjSetShadowPlane(float a, float b, float c, float d);
 void ObjSetShadowPlaneArray(const float plane[4]);
 void ObjSetShadowColor(float r, float g, float b, float a);
 void ObjSetShadowColorArray(const float colour[4]);
+// The model flattened onto the shadow plane in the shadow colour, when the
+// object stands on or above the plane; its own colours stay.
 void ObjDrawPlanarShadow(ModelObject* model, int lightSlot);
+// The model's static triangles cast onto one triangle (9 floats) and clipped to it.
 void ObjDrawTriangleShadow(ModelObject* model, const float triangle[9], int lightSlot, const float colour[4]);
 // Column-major projection along the direction onto the plane; 0 (out untouched) when
 // the direction runs parallel to the plane or leaves it from the front.
