@@ -254,6 +254,18 @@ void PlatTestSetJoyButton(int id, int button, bool down);
 // POV in hundredths of a degree (multiples of 4500), 0xFFFFFFFF centred.
 void PlatTestSetJoyHat(int id, int hat, uint32_t pov);
 
+// ---- operating system -----------------------------------------------------------
+// The running system's version as the version record wants it: release numbers
+// from uname (major.minor.build of the kernel release), platform id 2 and a
+// text of the system name and version, at most 127 characters, zero-filled.
+struct PlatOsVersion {
+    uint32_t major, minor, build;
+    uint32_t platformId;
+    char text[128];
+};
+// False (and *out zeroed) when the system does not answer.
+bool PlatGetOsVersion(PlatOsVersion* out);
+
 // ---- movies -------------------------------------------------------------------
 // A movie player in a child window covering a window's client area, on X11
 // only: with no X11 window behind the program's window (offscreen, Wayland)

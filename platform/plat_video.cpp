@@ -3,6 +3,7 @@
 #include "platform/plat_internal.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,6 +20,27 @@ void SetGLAttributes(int depth) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+bool VideoDriverIsVisible() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d && SDL_strcmp(d, "offscreen") != 0 && SDL_strcmp(d, "dummy") != 0;
+}
+
+// True when SDL_VIDEODRIVER (a name or a comma-separated list) names the
+// driver SDL took.
+bool VideoDriverAsked() {
+    const char* d = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!d || !asked) return false;
+    const std::string list = asked;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), d) == 0) return true;
+        start = end + 1;
+    }
+    return false;
 }
 }  // namespace
 
@@ -38,6 +60,12 @@ int PlatInit() {
     // read is taken at once, not after the next pump.
     SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+    // With no window system SDL falls back on drivers that show nothing; a
+    // game nobody can see must not start unless they were asked for by name.
+    if (!VideoDriverIsVisible() && !VideoDriverAsked()) {
+        SDL_Quit();
+        return -1;
+    }
     g_started = true;
     PlatResetInput();
     return 0;

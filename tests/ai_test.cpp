@@ -450,12 +450,6 @@ TEST_F(AiRoadTest, DistanceToSegment) {
     }
 }
 
-TEST_F(AiRoadTest, CourseCameraStandIns) {
-    const float p[3] = {0, 0, 0};
-    EXPECT_EQ(AiGetZoneAtNode(0), 6);
-    EXPECT_EQ(AiGetGridCellValue(p), 6);
-}
-
 // ---- drivers ----------------------------------------------------------------
 
 // Racers filled directly on a course of straight lines along +z.

@@ -14,7 +14,7 @@
 #include "gwlib/src/key.h"
 #include "gwlib/src/tex.h"
 #include "k3/shell/game.h"
-#include "k3/shell/placeholder.h"
+#include "k3/shell/menu.h"
 #include "platform/plat.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/texfile.h"
@@ -39,6 +39,9 @@ struct LoopRun {
         if (f > 600) PlatPostQuit(0);  // a broken quit path must not hang the suite
     }
     void Go() {
+        // Each run boots the program afresh: the front end from its logo.
+        MenuReset();
+        GameResetState();
         PlatUseManualClock(true, startTicks);
         PlatSetPumpHook(&LoopRun::Hook, this);
         result = WinMain();
@@ -73,7 +76,10 @@ TEST(FrameLoop, EscQuitsAfterPacedWhiteFrames) {
     run.Go();
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(run.frames, 10u);
-    EXPECT_EQ(frontPixel, 0xFFFFFFu);
+    // The logo fades in from black (over white: this folder has no art).
+    EXPECT_EQ(frontPixel >> 16, frontPixel & 0xFF);
+    EXPECT_EQ(frontPixel >> 8 & 0xFF, frontPixel & 0xFF);
+    EXPECT_LT(frontPixel & 0xFF, 0x80u);
     // 30 frames a second: every frame waits until more than 33 ms have passed.
     EXPECT_EQ(run.endTicks - run.startTicks, 10u * 34u);
 }
@@ -109,15 +115,17 @@ TEST(FrameLoop, WindowKeysAndResize) {
         EXPECT_EQ(Viewport(2), 640);
         EXPECT_EQ(Viewport(3), 480);
         GameClearPauseRequest();
+        PlatPushFocus(AppGetWindow(), true);  // the keyboard pad reads a window in front
         PlatPushKey(AppGetWindow(), PLAT_VK_SPACE, true);
     };
+    // The pause request reaches the front end as a start press.
     run.script[2] = [] {
-        EXPECT_EQ(GameGetPauseRequest(), 1);
-        GameClearPauseRequest();
+        EXPECT_EQ(MenuGetView().scene, kMenuSceneTitle) << "Space skipped the logo";
         PlatPushKey(AppGetWindow(), PLAT_VK_SPACE, true, true);  // auto-repeat counts too
     };
     run.script[3] = [] {
-        EXPECT_EQ(GameGetPauseRequest(), 1);
+        EXPECT_EQ(MenuGetView().scene, kMenuSceneSelect) << "Space started from the title";
+        PlatPushKey(AppGetWindow(), PLAT_VK_SPACE, false);
         PlatPushKey(AppGetWindow(), PLAT_VK_F2, true);  // front end: nothing to abort
     };
     run.script[4] = [] {
@@ -129,22 +137,30 @@ TEST(FrameLoop, WindowKeysAndResize) {
         EXPECT_EQ(Viewport(3), 240);
         PlatPushResize(AppGetWindow(), 0, 0);  // minimised
     };
-    run.script[6] = [] {
+    // C confirms the record run, the mech (after the portrait's slide) and
+    // the course; the race starts after five confirmation frames.
+    const auto c = [](bool down) { PlatPushKey(AppGetWindow(), 67, down); };
+    run.script[6] = [c] {
         EXPECT_EQ(Viewport(2), 320);
-        PlaceholderSetMenuResult(1);  // the front end starts a race
+        c(true);
     };
-    run.script[7] = [] {
-        PlaceholderSetMenuResult(0);
+    run.script[7] = [c] { c(false); };
+    run.script[14] = [c] { c(true); };
+    run.script[15] = [c] { c(false); };
+    run.script[16] = [c] { c(true); };
+    run.script[17] = [c] { c(false); };
+    run.script[20] = [] { EXPECT_EQ(GameGetScene(), kSceneFrontEnd); };
+    run.script[21] = [] {
         EXPECT_EQ(GameGetScene(), kSceneRace);
         PlatPushKey(AppGetWindow(), PLAT_VK_F2, true);
     };
-    run.script[8] = [] {
+    run.script[22] = [] {
         EXPECT_EQ(GameGetScene(), kSceneFrontEnd) << "F2 left the race";
         PlatPushKey(AppGetWindow(), PLAT_VK_ESCAPE, true);
     };
     run.Go();
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.frames, 8u);
+    EXPECT_EQ(run.frames, 22u);
 }
 
 TEST(FrameLoop, SystemSetUpBindsTheTwelveKeys) {

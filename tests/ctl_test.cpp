@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "gwlib/src/key.h"
+#include "k3/race/ai.h"
 #include "k3/race/ghost.h"
 #include "k3/race/race.h"
+#include "k3/race/rcam.h"
 #include "k3/race/rcr.h"
 #include "k3/shell/app.h"
 #include "k3/shell/game.h"
@@ -429,14 +431,18 @@ TEST_F(CtlTest, HumanButtonsByMode) {
             CtlUpdateHuman(0);
             Key(vk, false);
         };
-        // View: 1, 2, 3, 0, 1, each resetting the camera.
+        // View: 1, 2, 3, 0, 1, each resetting the camera's wanted distance.
+        ctx_->racers = RcrGetState(0);
+        RcamInit(ctx_);
         const uint32_t views[] = {2, 3, 0, 1};
         for (uint32_t want : views) {
             press('Q');
             EXPECT_EQ(Ctl(0).viewMode, want);
+            float back = RcamChaseTable[0].back[want] * 10.0f;
+            if (c.mode == 4 && want != 0) back *= 1.8f * (want == 3 ? 2.5f : 2.0f);
+            EXPECT_FLOAT_EQ(RcamGetState(0).chase.wantedBack, back) << "view " << want;
             HumanFrame();
         }
-        EXPECT_EQ(Count("RcamResetOffsets(0)"), 4);
         PlaceholderClearCalls();
         // Action before the release: no side step anywhere.
         ctx_->raceTimer = 0;
@@ -680,15 +686,19 @@ TEST_F(CtlTest, AutoViewReplacesOnlyCourseCameras) {
         uint32_t before;
         bool replaced;
     };
+    // Course id 10 (row 5): node 0 lies in the zone of camera 521, the
+    // origin in the arena grid's cell of camera 1011.
+    AiLoadRoad(10);
     for (int mode : {1, 4}) {
         SetMode(mode);
         for (const Case& c : {Case{6, true}, Case{9, true}, Case{5, false}, Case{2, false}}) {
             Ctl(0).viewMode = c.before;
             CtlUpdateAutoView(0);
-            if (c.replaced) EXPECT_GE(Ctl(0).viewMode, 6u) << mode << ": " << c.before;
+            if (c.replaced) EXPECT_EQ(Ctl(0).viewMode, mode == 4 ? 1011u : 521u) << c.before;
             else EXPECT_EQ(Ctl(0).viewMode, c.before);
         }
     }
+    AiLoadRoad(0);
     CtlSetViewMode(1, 5);
     EXPECT_EQ(Ctl(1).viewMode, 5u);
     CtlSetRecordWord(1, 44);

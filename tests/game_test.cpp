@@ -7,6 +7,8 @@
 #include "gwlib/src/cam.h"
 #include "k3/race/race.h"
 #include "k3/shell/gameinfo.h"
+#include "k3/shell/menu.h"
+#include "k3/shell/ovl.h"
 #include "k3/shell/pf_pad.h"
 #include "k3/shell/placeholder.h"
 #include "k3/shell/sound.h"
@@ -25,8 +27,11 @@ protected:
         GlTest::SetUp();
         PlatRecordMessageBoxes(true);
         PlatClearRecordedMessageBoxes();
-        PlaceholderSetMenuResult(0);
         ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
+        // Module state another test left behind must not steer this one.
+        GameResetState();
+        PfResetPads();
+        MenuReset();
         PfSetPadFeed(0, true);
         Hold(0);
         GameInit();
@@ -34,8 +39,8 @@ protected:
     }
     void TearDown() override {
         RaceEnd();
-        PfSetPadFeed(0, false);
-        PfSetPadComboOption(0);
+        PfResetPads();
+        GameResetState();
         PlatRecordMessageBoxes(false);
         GlTest::TearDown();
     }
@@ -67,68 +72,105 @@ protected:
                 insideRaceEnd = 2;
             } else if (s.rfind("SeStop", 0) == 0 && insideRaceEnd > 0) {
                 --insideRaceEnd;
-            } else if (s.rfind("Menu", 0) == 0 || s.rfind("SeStop", 0) == 0) {
+            } else if (s.rfind("SeStop", 0) == 0) {
                 c.push_back(s);
             }
         }
-        PlaceholderSetMenuResult(0);
         return c;
+    }
+    Calls Frames(int n) {
+        Calls c;
+        for (int i = 0; i < n; ++i) c = Frame();
+        return c;
+    }
+    // A button held for one frame, then `wait` frames without it; the calls
+    // of the last frame.
+    Calls Press(uint32_t button, int wait = 1) {
+        Hold(button);
+        Calls c = Frame();
+        Hold(0);
+        if (wait > 0) c = Frames(wait);
+        return c;
+    }
+    static constexpr uint32_t kStart = 0x10, kConfirm = 0x4000;
+    // The logo skipped, then the title: the mode list (record run first).
+    void EnterSelection() {
+        Press(kStart);
+        Press(kStart);
+        ASSERT_EQ(MenuGetView().scene, kMenuSceneSelect);
+    }
+    // The record run on the first course, confirmed in the menus; the calls
+    // of the frame that starts it.
+    Calls StartRaceFromMenu() {
+        EnterSelection();
+        Press(kConfirm, 8);  // the mode; the portrait slides in
+        Press(kConfirm);     // the mech; a record run has no rival
+        Press(kConfirm, 3);  // the course: five confirmation frames
+        EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
+        return Frame();
     }
     TempDir dir_;
     WorkingDir cwd_{dir_.path()};
     void EnterRace() {
-        PlaceholderSetMenuResult(1);
-        Frame();
+        StartRaceFromMenu();
         ASSERT_EQ(GameGetScene(), kSceneRace);
     }
 };
 }  // namespace
 
 TEST_F(GameTest, InitEntersFrontEnd) {
+    MenuReset();
     PlaceholderClearCalls();
     GameInit();
-    EXPECT_EQ(PlaceholderCalls(), (Calls{"OvlLoadFont(0)", "RcamSetDefaultProjection(0)",
-                                         "CourseInitLight(0)", "MenuEnter(0)"}));
+    EXPECT_EQ(PlaceholderCalls(), Calls{});
+    EXPECT_EQ(MenuGetView().scene, kMenuSceneLogo) << "the front end starts with the logo";
+    EXPECT_TRUE(MenuIsTextureLoaded(kMenuSlotLogoBg));
+    EXPECT_EQ(OvlGetFont(), nullptr) << "no font sheets in this data";
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
     EXPECT_EQ(GameInfoGet(24, 0, 0), 5401);
 }
 
 TEST_F(GameTest, FrontEndResults) {
-    struct Case {
-        int result, demo;  // demo 4 has its file, demo 1 has none
-        Calls calls;
-        int scene, kind;
-    } cases[] = {
-        {0, -1, {"MenuRunFrame(0)"}, 0, -1},
-        {1, -1, {"MenuRunFrame(0)", "MenuExit(0)", "RaceEnd", "RaceStart"}, 1, 0},
-        {2, -1, {"MenuRunFrame(0)", "MenuExit(0)", "RaceStart"}, 1, 1},
-        {3, 4, {"MenuRunFrame(0)", "MenuExit(0)", "RaceEnd", "RaceStart"}, 1, 1},
-        {3, 1, {"MenuRunFrame(0)", "MenuExit(0)", "MenuEnter(0)"}, 0, -1},
-        {7, -1, {"MenuRunFrame(0)", "MenuExit(0)", "RaceEnd"}, 7, -1},
-    };
-    WriteDemo(4);
-    for (const Case& c : cases) {
-        GameInit();
-        RaceGetContext()->kind = -1;
-        GameInfoSet(21, 0, 0, c.demo);
-        PlaceholderSetMenuResult(c.result);
-        EXPECT_EQ(Frame(), c.calls) << "result " << c.result;
-        EXPECT_EQ(GameGetScene(), c.scene) << "result " << c.result;
-        EXPECT_EQ(RaceGetContext()->kind, c.kind) << "result " << c.result;
-        EXPECT_EQ(GameGetAbortRequest(), 0);
-    }
-}
-
-TEST_F(GameTest, UnexpectedSceneIsReportedOnce) {
-    PlaceholderSetMenuResult(5);
-    Frame();
-    ASSERT_EQ(GameGetScene(), 5);
-    EXPECT_EQ(Frame(), Calls{}) << "the front end is not re-entered";
-    ASSERT_EQ(PlatRecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(PlatRecordedMessageBoxes()[0].text, "!");
-    EXPECT_EQ(PlatRecordedMessageBoxes()[0].caption, "default");
+    // 0: the front end stays.
+    EXPECT_EQ(Frame(), Calls{});
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
-    EXPECT_EQ(Frame(), Calls{"MenuRunFrame(0)"});
+
+    // 1: a confirmed selection ends the race kept for a replay and starts a live one.
+    RaceGetContext()->kind = -1;
+    EXPECT_EQ(StartRaceFromMenu(), (Calls{"RaceEnd", "RaceStart"}));
+    EXPECT_EQ(GameGetScene(), kSceneRace);
+    EXPECT_EQ(RaceGetContext()->kind, 0);
+    EXPECT_EQ(GameGetAbortRequest(), 0);
+
+    // 2: back from the live race the front end asks for its replay, on the same data.
+    GameToggleAbort();
+    Frame();
+    ASSERT_EQ(GameGetScene(), kSceneFrontEnd);
+    EXPECT_EQ(Frame(), Calls{"RaceStart"});
+    EXPECT_EQ(GameGetScene(), kSceneRace);
+    EXPECT_EQ(RaceGetContext()->kind, 1);
+
+    // 3: the idle title starts demo 1 (no file: the title carries on), then demo 2.
+    WriteDemo(2);
+    RaceEnd();
+    MenuReset();
+    GameResetState();
+    GameInit();
+    Press(kStart);
+    ASSERT_EQ(MenuGetView().scene, kMenuSceneTitle);
+    RaceGetContext()->kind = -1;
+    while (MenuGetView().idleFrames < 211) ASSERT_EQ(Frame(), Calls{});
+    EXPECT_EQ(Frame(), Calls{});
+    EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
+    EXPECT_EQ(GameInfoGet(21, 0, 0), 1);
+    EXPECT_EQ(MenuGetView().scene, kMenuSceneTitle);
+    EXPECT_EQ(RaceGetContext()->kind, -1);
+    while (MenuGetView().idleFrames < 211) ASSERT_EQ(Frame(), Calls{});
+    EXPECT_EQ(Frame(), (Calls{"RaceEnd", "RaceStart"}));
+    EXPECT_EQ(GameGetScene(), kSceneRace);
+    EXPECT_EQ(RaceGetContext()->kind, 1);
+    EXPECT_EQ(GameInfoGet(21, 0, 0), 2);
+    EXPECT_EQ(GameGetAbortRequest(), 0);
 }
 
 TEST_F(GameTest, DemoFileByDemoNumber) {
@@ -160,15 +202,17 @@ TEST_F(GameTest, AbortedLiveRaceStoresResultAndKeepsData) {
     EXPECT_EQ(GameGetAbortResult(), 1);
     Hold(0);
     GameToggleAbort();
-    EXPECT_EQ(Frame(), (Calls{"MenuEnter(0)"}));
+    EXPECT_EQ(Frame(), Calls{});
     ExpectSoundsStopped(1);
     EXPECT_EQ(GameInfoGet(19, 0, 0), 1);
     EXPECT_EQ(GameInfoGet(24, 0, 0), 2147483647);
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
     EXPECT_EQ(GameGetAbortRequest(), 0);
+    EXPECT_EQ(MenuGetView().result, kMenuReplay) << "the aborted run is still replayed";
 
-    // The win flag survives into the next race until a right press clears it.
-    EnterRace();
+    // The win flag survives into the next race (the replay) until a right press clears it.
+    Frame();
+    ASSERT_EQ(GameGetScene(), kSceneRace);
     Hold(0x8000);
     Frame();
     EXPECT_EQ(GameGetAbortResult(), 0);
@@ -181,20 +225,22 @@ TEST_F(GameTest, RaceOverWithoutAbortKeepsResults) {
     RaceGetContext()->state = 3;
     RaceGetContext()->endFrames = 0;
     for (int f = 0; f < 90; ++f) ASSERT_EQ(Frame(), Calls{}) << f;
-    EXPECT_EQ(Frame(), (Calls{"MenuEnter(0)"}));
+    EXPECT_EQ(Frame(), Calls{});
+    EXPECT_EQ(MenuGetView().result, kMenuReplay);
     ExpectSoundsStopped(1);
     EXPECT_EQ(GameInfoGet(24, 0, 0), 1234);
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
 }
 
 TEST_F(GameTest, LeavingADemoReleasesItsData) {
-    WriteDemo(2);
-    GameInfoSet(21, 0, 0, 2);
-    PlaceholderSetMenuResult(3);
-    Frame();
+    WriteDemo(4);  // a plain race: a combat demo stops its own loops as well
+    Press(kStart);
+    for (int f = 0; f < 4 * 212 && GameGetScene() != kSceneRace; ++f) Frame();
     ASSERT_EQ(GameGetScene(), kSceneRace);
+    ASSERT_EQ(GameInfoGet(21, 0, 0), 4) << "demos 1 to 3 have no file";
     GameToggleAbort();
-    EXPECT_EQ(Frame(), (Calls{"RaceEnd", "MenuEnter(0)"}));
+    EXPECT_EQ(Frame(), Calls{"RaceEnd"});
+    EXPECT_EQ(MenuGetView().scene, kMenuSceneTitle);
     ExpectSoundsStopped(2);  // the dispatcher's and the race end's
 }
 
@@ -202,11 +248,11 @@ TEST_F(GameTest, FailedPadPollSkipsTheFrame) {
     // The five-button combination, with the option that makes it end the frame.
     PfSetPadComboOption(1);
     Hold(0x6610);
-    PlaceholderSetMenuResult(1);
     PlaceholderClearCalls();
     EXPECT_FALSE(GameRunFrame());
     EXPECT_EQ(PlaceholderCalls(), Calls{});
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
+    EXPECT_EQ(MenuGetView().logoFrames, 0) << "no front-end frame ran";
 }
 
 TEST_F(GameTest, ResizeSetsViewportAndIgnoresEmptyArea) {
@@ -224,8 +270,8 @@ TEST_F(GameTest, ExitEndsFrontEndAndRace) {
     PlaceholderClearCalls();
     GameExit();
     const Calls& c = PlaceholderCalls();
-    ASSERT_GE(c.size(), 3u);
-    EXPECT_EQ(c[0], "OvlFreeFont(0)");
-    EXPECT_EQ(c[1], "MenuExit(0)");
-    EXPECT_EQ(c[2], "WaterExit(0)") << "the race ends last";
+    ASSERT_GE(c.size(), 1u);
+    EXPECT_EQ(c[0], "WaterExit(0)") << "the race ends last";
+    EXPECT_EQ(MenuLoadedTextureCount(), 0) << "the front end went first";
+    EXPECT_EQ(OvlGetFont(), nullptr);
 }

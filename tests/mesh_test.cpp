@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "k3/race/course.h"
 #include "k3/shell/pf_data.h"
-#include "k3/shell/placeholder.h"
 #include "platform/plat.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/clwriter.h"
@@ -20,6 +20,13 @@ namespace {
 
 using Tris = std::vector<ToolClTriangle>;
 
+// Every course target stands, or every one has fallen (three hits each).
+void SetTargetsStanding(bool standing) {
+    CourseResetTargets();
+    if (!standing)
+        for (int t = 1; t <= kCourseTargets; ++t) CourseHitTarget(t, 3);
+}
+
 // Meshes are written by the tools writer into a temporary folder and loaded
 // by full path (no data-folder prefix).
 class MeshTest : public ::testing::Test {
@@ -27,7 +34,7 @@ protected:
     void SetUp() override { PfSetDataDir(PF_DIR_TEX); }
     void TearDown() override {
         for (CollisionMesh* m : loaded_) std::free(m);
-        PlaceholderSetTargetsStanding(false);
+        SetTargetsStanding(false);
     }
     CollisionMesh* LoadBytes(const std::vector<uint8_t>& bytes) {
         const std::string path = dir_ / ("m" + std::to_string(loaded_.size()) + ".dat");
@@ -212,7 +219,7 @@ TEST_F(MeshTest, TargetBoundAndMarkerTriangles) {
         {sArea, true, 0, 0, 0}, // markers are never solid
     };
     for (const auto& c : cases) {
-        PlaceholderSetTargetsStanding(c.standing);
+        SetTargetsStanding(c.standing);
         EXPECT_EQ(MeshHitSphere(c.sphere, m, &out, kClWall), c.rule);
         EXPECT_EQ(MeshHitSphereFixed(c.sphere, m, &out, kClWall), c.fixedWall);
         EXPECT_EQ(MeshHitSphereFixed(c.sphere, m, &out, 0xFFFFFFFFu & ~0xC0000000u), c.fixedLow);

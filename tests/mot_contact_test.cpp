@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "k3/race/mdl.h"
+#include "k3/shell/dbg.h"
 #include "tests/support/mot_fixture.h"
 
 namespace {
@@ -28,6 +30,7 @@ protected:
         MotCourseTest::SetUp();
         MotTestContext(1);
         LoadMesh(WallScene());
+        DbgClearText();
     }
     // Mech 0 saved at (from, 10, 0) and moved to (to, 10, 0), facing dx.
     RacerState* Moved(float from, float to, float dx, float speed) {
@@ -50,7 +53,7 @@ TEST_F(MotWallTest, PassThroughIsSlidWithoutTheFactor) {
     MotExpectVec(r->pos, -5.1f, 10, 0, 1e-4f, "put back, pushed off the wall");
     MotExpectVec(r->heading, 1, 0, 0, 1e-6f);
     EXPECT_EQ(MotCountCalls("SparkSpawn"), 0) << "no spark on this path";
-    EXPECT_EQ(MotCountCalls("DbgAddText"), 1);
+    EXPECT_EQ(DbgGetTextCount(), 1) << "the wall's debug line is queued";
     // The capsule stays where the step left it.
     EXPECT_NEAR(r->body[0].start[0], 5 - 22.5f, 1e-4f);
 }
@@ -73,13 +76,17 @@ TEST_F(MotWallTest, SweepHitAndSpeedFactor) {
     };
     for (const Case& c : cases) {
         PlaceholderClearCalls();
+        DbgClearText();
         RacerState* r = Moved(c.from, c.to, c.dx, c.speed);
         EXPECT_EQ(MotHitWalls(r, 0), c.hit) << c.what;
         EXPECT_NEAR(r->speed, c.wantSpeed, 1e-3f) << c.what;
         EXPECT_NEAR(r->sideSpeed, c.wantSide, 1e-4f) << c.what;
         EXPECT_NEAR(r->pos[0], c.wantX, 1e-4f) << c.what;
         EXPECT_EQ(MotCountCalls("SparkSpawn"), c.sparks) << c.what;
-        EXPECT_EQ(MotCallArgs("DbgAddText"), std::vector<std::string>{"50"}) << c.what;
+        int32_t x = 0, y = 0;
+        EXPECT_EQ(DbgGetTextCount(), 1) << c.what;
+        EXPECT_NE(DbgGetText(0, &x, &y), nullptr) << c.what;
+        EXPECT_EQ(x, 50) << c.what;
         if (c.hit) {
             // The capsule follows the pose it was put back to.
             EXPECT_NEAR(r->body[0].start[0], c.wantX - 22.5f, 1e-4f) << c.what;
@@ -339,7 +346,7 @@ TEST_F(MotRacerTest, CombatRam) {
         Place(c.mech, 2);
         MotGetGripLand(0, nullptr, &a_->grip[0], &a_->grip[1], &a_->grip[2], &a_->grip[3]);
         a_->dash = 1;
-        PlaceholderSetCrashing(0, c.crashing);
+        MdlGetAnim(0)->action = c.crashing ? 1 : 0;
         MotMoveRacer(0, a_, 1, 0);
         EXPECT_EQ(MotCallArgs("HudStartCutIn"), c.cutIns) << c.what;
         EXPECT_EQ(a_->dash, c.ram ? 0 : 1) << c.what;
@@ -350,6 +357,7 @@ TEST_F(MotRacerTest, CombatRam) {
         EXPECT_EQ(MotCountCalls("LockCutCharge"), c.ram ? 1 : 0) << c.what;
         EXPECT_EQ(a_->contact, c.mode == 8 ? 0 : 1) << c.what;
     }
+    MdlReset();
 }
 
 }  // namespace

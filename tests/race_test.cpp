@@ -6,19 +6,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "gwlib/src/cam.h"
 #include "gwlib/src/gfx.h"
 #include "k3/combat/se.h"
 #include "k3/race/ai.h"
 #include "k3/race/coll.h"
 #include "k3/race/ctl.h"
+#include "k3/race/mdl.h"
 #include "k3/race/rcr.h"
 #include "k3/shell/gameinfo.h"
+#include "k3/shell/lap.h"
+#include "k3/shell/ovl.h"
 #include "k3/shell/pf_pad.h"
 #include "k3/shell/placeholder.h"
 #include "k3/shell/sound.h"
@@ -132,51 +137,52 @@ PlatWindow* RaceTest::window_ = nullptr;
 // ---- lifecycle ---------------------------------------------------------------------
 
 const std::set<std::string> kSetUpCalls = {
-    "SparkInit",  "WaterInit",  "LapSelectCourse", "CourseLoad",       "MdlLoad",
-    "MdlReset",   "FxInit",     "FxExit",          "LockInit",         "LockExit",
-    "RcamInit",   "HudInit",         "WpnResetHitState", "ShadowInit",
+    "SparkInit",  "WaterInit",
+    "FxInit",     "FxExit",          "LockInit",         "LockExit",
+    "HudInit",         "WpnResetHitState", "ShadowInit",
     "SmokeInit",  "SmokeClear", "WeatherInit",     "WeatherReset",
     "TrailReset", "TrailDisable"};
 
 TEST_F(RaceTest, StartCallsByKindAndCombat) {
-    const Calls head = {"SparkInit(0)", "WaterInit(0)", "LapSelectCourse(0)"};
-    const Calls load = {"CourseLoad(0)", "MdlLoad(0)"};
+    const Calls head = {"SparkInit(0)", "WaterInit(0)"};
+    const Calls load = {};
     const Calls arm = {"FxInit(0)", "LockInit(0)"};
     const Calls rearm = {"LockExit(0)", "FxExit(0)", "FxInit(0)", "LockInit(0)"};
-    const Calls cam = {"RcamInit(0)"};
     const Calls hits = {"WpnResetHitState(0)"};
     const Calls effects = {"HudInit(0)", "ShadowInit(0)", "SmokeInit(0)"};
     const Calls weather = {"WeatherInit(0)"};
     const Calls again = {"WeatherReset(0)", "ShadowInit(0)", "SmokeClear(0)"};
     const Calls tail = {"TrailReset(0)", "TrailReset(1)", "TrailDisable(0)",
                         "TrailDisable(1)"};
-    const Calls reset = {"MdlReset(0)"};
     struct Case {
         const char* what;
         int mode, kind, demo, racers;
         Calls calls;
         int leadIn;
     } cases[] = {
-        {"live", 1, 0, -1, 2, Cat({head, load, cam, effects, weather, tail}), 180},
-        {"live, combat", 4, 0, -1, 2, Cat({head, load, arm, cam, effects, weather, tail}), 180},
-        {"replay", 1, 1, -1, 2, Cat({head, reset, cam, effects, again, tail}), 180},
-        {"replay, combat", 4, 1, -1, 2, Cat({head, reset, rearm, cam, hits, effects, again, tail}),
+        {"live", 1, 0, -1, 2, Cat({head, load, effects, weather, tail}), 180},
+        {"live, combat", 4, 0, -1, 2, Cat({head, load, arm, effects, weather, tail}), 180},
+        {"replay", 1, 1, -1, 2, Cat({head, effects, again, tail}), 180},
+        {"replay, combat", 4, 1, -1, 2, Cat({head, rearm, hits, effects, again, tail}),
          180},
-        {"demo", 1, 1, 4, 2, Cat({head, load, reset, cam, effects, again, tail}), 180},
-        {"demo, combat", 4, 1, 3, 2, Cat({head, load, arm, reset, cam, hits, effects, again, tail}),
+        {"demo", 1, 1, 4, 2, Cat({head, load, effects, again, tail}), 180},
+        {"demo, combat", 4, 1, 3, 2, Cat({head, load, arm, hits, effects, again, tail}),
          180},
-        {"kind 2", 1, 2, -1, 1, Cat({head, load, cam, effects, weather, tail}), 500},
-        {"kind 2, combat", 4, 2, -1, 1, Cat({head, load, arm, cam, effects, weather, tail}), 500},
+        {"kind 2", 1, 2, -1, 1, Cat({head, load, effects, weather, tail}), 500},
+        {"kind 2, combat", 4, 2, -1, 1, Cat({head, load, arm, effects, weather, tail}), 500},
     };
     for (const Case& c : cases) {
-        Start(RaceSetup(c.mode, c.racers, 1, 0, c.demo), c.kind);
+        // Mechs without blades: a blade mech's step switches its trails off.
+        HarnessSetup setup = RaceSetup(c.mode, c.racers, 1, 0, c.demo);
+        setup.mechs[0] = 2;
+        Start(setup, c.kind);
         ASSERT_LT(PlaceholderCalls().size(), 4000u) << "call record overflowed";
         EXPECT_EQ(Only(kSetUpCalls), c.calls) << c.what;
         EXPECT_TRUE(SysIsMusicOn()) << c.what;
         EXPECT_EQ(SysGetMusicIndex(), 1) << c.what;
         EXPECT_EQ(Ctx()->raceTimer, -450 + c.leadIn) << c.what;
         EXPECT_EQ(Ctx()->frameCounter, -450 + c.leadIn) << c.what;
-        EXPECT_EQ(MotCountCalls("CourseUpdate"), c.leadIn) << c.what << ": lead-in steps";
+        EXPECT_EQ(MotCountCalls("WeatherUpdate"), c.leadIn) << c.what << ": lead-in steps";
         EXPECT_EQ(Ctx()->combat, c.mode == 4 ? 1 : 0) << c.what;
         // Weapons and lock-on step only from timer 1: kind 2's lead-in runs past it.
         const int armed = (c.mode == 4 && c.kind == 2) ? 49 : 0;
@@ -325,10 +331,10 @@ TEST_F(RaceTest, MusicByCourseId) {
 
 TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
     const Calls plain = {"WaterExit(0)",
-                         "HudExit(0)",    "MdlFree(0)",   "CourseFree(0)",
+                         "HudExit(0)",
                          "ShadowExit(0)", "SmokeExit(0)", "WeatherExit(0)"};
     const Calls combat = {"WaterExit(0)",  "HudExit(0)",
-                          "MdlFree(0)",    "CourseFree(0)", "ShadowExit(0)", "SmokeExit(0)",
+                          "ShadowExit(0)", "SmokeExit(0)",
                           "LockExit(0)",   "FxExit(0)",     "WeatherExit(0)"};
     Ctx()->combat = 0;
     for (int i = 0; i < 2; ++i) {
@@ -409,6 +415,8 @@ TEST_F(RaceTest, PausedCountdownStandsAndRepeatsTheStartSound) {
     CountdownSounds(frame, 0);
     EXPECT_EQ(RcrGetState(0)->released, 0);
     RaceTogglePause();
+    MdlGetAnim(0)->pending = 4;
+    MdlGetAnim(0)->blend = 0.0f;
     for (int i = 0; i < 3; ++i) {
         PlaceholderClearCalls();
         SysClearSeRequestLog();
@@ -416,7 +424,7 @@ TEST_F(RaceTest, PausedCountdownStandsAndRepeatsTheStartSound) {
         ASSERT_TRUE(Frame());
         EXPECT_EQ(SeStarts(), std::vector<int>{4}) << "paused frame " << i;
         EXPECT_EQ(Ctx()->raceTimer, 0);
-        EXPECT_EQ(MotCountCalls("MdlUpdate"), 0) << "the step stands";
+        EXPECT_EQ(MdlGetAnim(0)->blend, 0.0f) << "the step stands: no cross-fade";
         EXPECT_EQ(SeGetCue(0, 2), 1) << "no sound update";
         SeClearCues();
     }
@@ -578,6 +586,7 @@ TEST_F(RaceTest, EndRoutesAndFrameCounts) {
         case kStartPress: held = kHarnessStart; break;
         }
         PlaceholderClearCalls();
+        const int32_t fades = OvlGetFadeStarts();
         int frames = 0, finishing = 0;
         int32_t code = 0;
         bool going = true;
@@ -591,7 +600,7 @@ TEST_F(RaceTest, EndRoutesAndFrameCounts) {
         EXPECT_EQ(finishing, c.finishingFrames) << c.what;
         EXPECT_EQ(Ctx()->state, 3) << c.what;
         EXPECT_EQ(code, c.code) << c.what;
-        EXPECT_EQ(MotCountCalls("OvlStartFade"), c.fades) << c.what;
+        EXPECT_EQ(OvlGetFadeStarts() - fades, c.fades) << c.what;
         RaceEnd();
     }
 }
@@ -603,47 +612,49 @@ TEST_F(RaceTest, ClipRequests) {
         bool crashing;
         int stun, lastStun;
         float speed, brake;
-        Calls clips;  // of racer 1
+        int pending;  // racer 1's clip asked for, -1 none
     } cases[] = {
-        {"countdown -90", -90, false, 0, 0, 0, 0, {"2"}},
-        {"countdown -89", -89, false, 0, 0, 0, 0, {}},
-        {"before the release", -1, true, 9, 0, 0, 0, {}},
-        {"standing", 5, false, 0, 0, 0, 0, {"2"}},
-        {"going backwards", 5, false, 0, 0, -1, 0, {"2"}},
-        {"braking", 5, false, 0, 0, 10, 0.5f, {"4"}},
-        {"running", 5, false, 0, 0, 10, 0, {"0"}},
-        {"crashing", 5, true, 0, 0, 10, 0, {"3", "0"}},
-        {"stun begins", 5, false, 12, 0, 10, 0, {"6"}},
-        {"short stun begins", 5, false, 3, 0, 10, 0, {"6"}},
-        {"stunned", 5, false, 12, 13, 10, 0, {}},
-        {"stun ends", 5, false, 5, 6, 10, 0, {"0"}},
-        {"crashing while stunned", 5, true, 12, 13, 0, 0, {"3"}},
+        {"countdown -90", -90, false, 0, 0, 0, 0, 2},
+        {"countdown -89", -89, false, 0, 0, 0, 0, -1},
+        {"before the release", -1, true, 9, 0, 0, 0, -1},
+        {"standing", 5, false, 0, 0, 0, 0, 2},
+        {"going backwards", 5, false, 0, 0, -1, 0, 2},
+        {"braking", 5, false, 0, 0, 10, 0.5f, 4},
+        {"running", 5, false, 0, 0, 10, 0, 0},
+        {"crashing: the action runs on", 5, true, 0, 0, 10, 0, 0},
+        {"stun begins", 5, false, 12, 0, 10, 0, 6},
+        {"short stun begins", 5, false, 3, 0, 10, 0, 6},
+        {"stunned", 5, false, 12, 13, 10, 0, -1},
+        {"stun ends", 5, false, 5, 6, 10, 0, 0},
+        {"crashing while stunned", 5, true, 12, 13, 0, 0, -1},
     };
     Start(RaceSetup(1, 2, 1), 0);
     ASSERT_TRUE(Frame());
     for (const Case& c : cases) {
         Ctx()->raceTimer = c.timer - 1;
         Ctx()->lastStun[1] = c.lastStun;
-        PlaceholderSetCrashing(1, c.crashing);
+        MdlReset();
+        MdlGetAnim(1)->action = c.crashing ? 1 : 0;
         PlaceholderSetStunTimer(1, c.stun);
         RcrGetState(1)->speed = c.speed;
         Ctx()->controls[1].brake = c.brake;
         PlaceholderClearCalls();
         ASSERT_TRUE(Frame()) << c.what;
-        EXPECT_EQ(MotCallArgs("MdlRequestClip1"), c.clips) << c.what;
+        EXPECT_EQ(MdlGetAnim(1)->pending, c.pending) << c.what;
         EXPECT_EQ(Ctx()->lastStun[1], c.timer >= 0 ? c.stun : c.lastStun) << c.what;
-        if (c.timer == -90) { EXPECT_EQ(MotCallArgs("MdlRequestClip0"), Calls{"2"}) << c.what; }
+        if (c.timer == -90) { EXPECT_EQ(MdlGetAnim(0)->pending, 2) << c.what; }
     }
     // Paused: no clip at all.
     Ctx()->raceTimer = -90;
     RaceTogglePause();
-    PlaceholderClearCalls();
+    MdlReset();
     ASSERT_TRUE(Frame());
-    EXPECT_TRUE(MotCallArgs("MdlRequestClip1").empty());
+    EXPECT_EQ(MdlGetAnim(1)->pending, -1);
     RaceTogglePause();
 }
 
-// The calls of one viewport pass: layout -1 sets no viewport.
+// The calls of one viewport pass (the race camera's calls are not noted;
+// layout -1 would set no viewport).
 struct ViewPass {
     int layout, viewer;
     std::vector<int> drawn;
@@ -652,18 +663,7 @@ struct ViewPass {
 Calls PassCalls(const ViewPass& p) {
     const std::string v = std::to_string(p.viewer);
     Calls out;
-    if (p.layout >= 0) out.push_back("RcamSetViewport(" + std::to_string(p.layout) + ")");
-    out.push_back("RcamApplyView(" + v + ")");
-    out.push_back("CourseDraw(" + v + ")");
-    for (int r : p.drawn) {
-        if (r != p.viewer) {
-            out.push_back("CourseIsPartVisible(" + std::to_string(10 + r) + ")");
-            out.push_back("RcamGetLodLevel(" + v + ")");
-        }
-        out.push_back("MdlDraw(" + std::to_string(r) + ")");
-        out.push_back("MdlDrawRacerHook(0)");
-        out.push_back("SparkUpdateDraw(0)");
-    }
+    for (size_t r = 0; r < p.drawn.size(); ++r) out.push_back("SparkUpdateDraw(0)");
     if (p.water) out.push_back("WaterDraw(0)");
     out.push_back("WeatherDraw(" + v + ")");
     if (p.fx) out.push_back("FxDraw(0)");
@@ -678,6 +678,9 @@ Calls PassCalls(const ViewPass& p) {
 
 TEST_F(RaceTest, ViewsPassOrder) {
     const std::vector<int> all3 = {0, 1, 2};
+    // Racer 0 starts 400 behind racer 1: behind camera 1 and past 200 from
+    // it, so camera 1 does not draw it.
+    const std::vector<int> behind1 = {1, 2};
     struct Case {
         const char* what;
         int mode, humans, racers, kind, timer, watched, courseId;
@@ -685,16 +688,16 @@ TEST_F(RaceTest, ViewsPassOrder) {
         std::vector<ViewPass> passes;
     } cases[] = {
         {"two humans, last viewport first", 1, 2, 3, 0, 10, 0, 0, false, false,
-         {{2, 1, all3, false, false, false}, {2, 0, all3, false, false, false}}},
+         {{2, 1, behind1, false, false, false}, {2, 0, all3, false, false, false}}},
         {"one human", 1, 1, 3, 0, 10, 0, 0, false, false, {{1, 0, all3, false, false, false}}},
         {"mode 2: a layout of one", 2, 2, 3, 0, 10, 0, 0, false, false,
-         {{1, 1, all3, false, false, false}, {1, 0, all3, false, false, false}}},
+         {{1, 1, behind1, false, false, false}, {1, 0, all3, false, false, false}}},
         {"mode 8 before the release", 8, 2, 2, 0, -1, 0, 0, false, false,
          {{1, 0, {0}, false, false, false}}},
         {"mode 8 after the release", 8, 2, 2, 0, 0, 0, 0, false, false,
          {{1, 0, {0, 1}, false, false, false}}},
         {"replay: the watched racer's view only", 1, 2, 3, 1, 10, 1, 0, false, false,
-         {{-1, 1, all3, false, false, false}}},
+         {{-1, 1, behind1, false, false, false}}},
         {"replay watching a computer racer", 1, 1, 3, 1, 10, 2, 0, false, false,
          {{-1, 2, all3, false, false, false}}},
         {"kind 2", 1, 1, 3, 2, 10, 0, 0, false, false, {{1, 0, all3, false, false, false}}},
@@ -713,13 +716,20 @@ TEST_F(RaceTest, ViewsPassOrder) {
         x->watched = c.watched;
         x->paused = c.paused ? 1 : 0;
         x->decided = c.decided ? 1 : 0;
-        for (int r = 0; r < c.racers; ++r) RcrGetState(r)->areaId = 10 + r;
+        // Zone 0 sees part 0, where every racer is.
+        for (int r = 0; r < c.racers; ++r) RcrGetState(r)->areaId = 0;
         PlaceholderClearCalls();
         RaceDrawViews();
         Calls want;
         for (const ViewPass& p : c.passes) want = Cat({want, PassCalls(p)});
-        want.push_back("RcamSetViewport(1)");
-        EXPECT_EQ(PlaceholderCalls(), want) << c.what;
+        Calls got;
+        for (const std::string& call : PlaceholderCalls())
+            if (call.rfind("WeatherGet", 0) != 0) got.push_back(call);  // the course pass's
+        EXPECT_EQ(got, want) << c.what;
+        int vp[4];
+        CamGetViewport(&vp[0], &vp[1], &vp[2], &vp[3]);
+        EXPECT_EQ(std::vector<int>(vp, vp + 4), (std::vector<int>{0, 0, 640, 480}))
+            << c.what << ": the full window after the passes";
         x->paused = 0;
         RaceEnd();
     }
@@ -936,13 +946,17 @@ TEST_F(RaceTest, FinishDecidesTheRace) {
             r->history[2][0] = c.p;  // index 0: two slots on is one frame older
             r->pos[0] = c.q;
         }
+        // A loaded best-lap store: a submitted time becomes the slot's best.
+        std::remove(kLapIniPath);
+        LapReset();
+        LapLoadRecords();
+        const int32_t fades = OvlGetFadeStarts();
         RaceCheckFinish();
         EXPECT_EQ(x->state, c.state) << c.what;
         EXPECT_EQ(x->decided, c.decided) << c.what;
         EXPECT_EQ(x->raceTime, c.raceTime) << c.what;
-        EXPECT_EQ(MotCountCalls("OvlStartFade"), c.fades) << c.what;
-        EXPECT_EQ(MotCountCalls("LapSubmitTime"), c.submitted) << c.what;
-        if (c.submitted) { EXPECT_EQ(MotCallArgs("LapSubmitTime"), Calls{"33350"}) << c.what; }
+        EXPECT_EQ(OvlGetFadeStarts() - fades, c.fades) << c.what;
+        EXPECT_EQ(LapGetRecord(nullptr), c.submitted ? 33350u : kLapMissingMs) << c.what;
         // Deciding takes the assist from every human, in a recorded run too.
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(RcrGetState(i)->assist, (c.decided && i < c.humans) ? 0u : 1u)
@@ -1066,6 +1080,8 @@ void WriteCircle13() {
 
 TEST_F(RaceTest, LiveFinishOnACourseAndItsReplay) {
     WriteCircle13();
+    LapReset();
+    LapLoadRecords();
     const HarnessSetup s = RaceSetup(2, 1, 1, 13);
     Start(s, 0);
     ASSERT_EQ(AiGetNodeCount(0), 200);
@@ -1105,13 +1121,14 @@ TEST_F(RaceTest, LiveFinishOnACourseAndItsReplay) {
     ASSERT_GE(after, 0.0f);
     const float f = std::fabs(0.0f - before) / std::fabs(after - before);
     EXPECT_EQ(Ctx()->raceTime, int32_t((float(finishTimer) + f) * 1000.0f / 30.0f));
-    EXPECT_EQ(MotCallArgs("LapSubmitTime"), Calls{std::to_string(Ctx()->raceTime)});
+    EXPECT_EQ(LapGetRecord(nullptr), uint32_t(Ctx()->raceTime)) << "the course's new best";
     EXPECT_EQ(GameInfoGet(24, 0, 0), finishTimer + 1) << "the new time to beat";
     EXPECT_EQ(GameInfoGet(19, 0, 0), 1);
 
     // Its replay finishes in the same frame and drives the closing frames as
     // the race did, the assist off.
     PlaceholderClearCalls();
+    const int32_t fades = OvlGetFadeStarts();
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(nullptr, 3000);
     EXPECT_EQ(replay.endCode, 2);
@@ -1120,7 +1137,7 @@ TEST_F(RaceTest, LiveFinishOnACourseAndItsReplay) {
     for (size_t i = 0; i < live.digests.size(); ++i) {
         ASSERT_EQ(replay.digests[i], live.digests[i]) << "frame " << i << ": " << HarnessDescribe(0);
     }
-    EXPECT_EQ(MotCountCalls("OvlStartFade"), 1);
+    EXPECT_EQ(OvlGetFadeStarts() - fades, 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "k3/race/coll.h"
 #include "k3/race/ctl.h"
 #include "k3/race/ghost.h"
+#include "k3/race/mdl.h"
 #include "k3/race/race.h"
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/placeholder.h"
@@ -499,17 +500,18 @@ TEST_F(RcrTest, FlightsCountedByGroundFollowing) {
         for (int i = 0; i < 2; ++i) MotTestRacer(i, 0, 0, 0, 0, 1, 0, i == 1)->released = 0;
         RacerState* r = RcrGetState(c.racer);
         r->spare1[1] = c.seaHeight;
-        const std::string clip = "MdlRequestClip" + std::to_string(c.racer);
         int cues = 0;
         for (size_t k = 0; k < c.jump.size(); ++k) {
             PlaceholderClearCalls();
             SeClearCues();
             r->jump = uint8_t(c.jump[k]);
+            MdlResetRacer(c.racer);
             RcrFollowGround(c.racer);
+            const int32_t pending = MdlGetAnim(c.racer)->pending;
             const std::string what = std::string(c.what) + ", frame " + std::to_string(k);
             EXPECT_EQ(r->airborne, c.airborne[k]) << what;
             EXPECT_EQ(r->lastFlight, c.lastFlight[k]) << what;
-            EXPECT_EQ(MotCallArgs(clip), c.clips[k]) << what;
+            EXPECT_EQ(pending < 0 ? Calls{} : Calls{std::to_string(pending)}, c.clips[k]) << what;
             cues += SeGetCue(c.racer, 0);
         }
         EXPECT_EQ(cues, c.landingCues) << c.what << ": landing sounds, humans only";

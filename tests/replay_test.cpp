@@ -7,12 +7,15 @@
 #include <string>
 
 #include "k3/race/ghost.h"
+#include "k3/race/mdl.h"
 #include "k3/race/race.h"
 #include "k3/race/rcr.h"
 #include "k3/shell/gameinfo.h"
+#include "k3/shell/placeholder.h"
 #include "platform/plat.h"
 #include "tests/support/temp_dir.h"
 #include "tools/harness/harness.h"
+#include "tools/lib/mechgen.h"
 
 namespace {
 
@@ -226,4 +229,49 @@ TEST_F(ReplayTest, ReplayAtAnotherTickCount) {
     PlatUseManualClock(true, 123456789);
     const HarnessRun replay = Replay(s);
     ExpectReplayOfFinish(live, replay);
+}
+
+// Special actions with the mech packs loaded: mech 0's dash while its charge
+// lasts, then the run back; mech 8 holding; side steps pausing the clips.
+TEST_F(ReplayTest, SpecialActionsAndTheirDashes) {
+    ASSERT_TRUE(ToolWriteMechs(dir_.path(), nullptr, nullptr));
+    HarnessSetup s = RaceSetup(1, 0, 3, 1);
+    s.mechs[1] = 8;
+    HarnessBotStyle style;
+    style.sideStepEvery = 37;
+    // Lock-on stands in: both keep a target, the charge runs out at fixed times.
+    std::map<int32_t, std::string> anim;
+    int dashing = 0, holding = 0;
+    auto drive = [&](bool live) {
+        return [&, live](int f, HarnessPads* p) {
+            const int32_t t = RaceGetContext()->raceTimer;
+            const MdlAnim* a = MdlGetAnim(0);
+            const MdlAnim* b = MdlGetAnim(1);
+            const std::string state = std::to_string(a->frame) + " " + std::to_string(a->actionFrame) +
+                                      " " + std::to_string(a->clip) + " " + std::to_string(b->actionFrame) +
+                                      " " + std::to_string(RcrGetDash(0));
+            if (live) {
+                anim[t] = state;
+                dashing += RcrGetDash(0) != 0;
+                holding += b->actionFrame == 19.0f;
+                HarnessBotPad(0, f, style, p);
+            } else if (anim.count(t)) {
+                EXPECT_EQ(state, anim[t]) << "timer " << t;
+            }
+            for (int n = 0; n < 2; ++n) PlaceholderSetLockTarget(n, true);
+            PlaceholderSetChargeRatio(0, t < 260 ? 1.0f : 0.0f);
+            PlaceholderSetChargeRatio(1, t < 420 ? 1.0f : 0.0f);
+            if (t == 60 || t == 400) MdlRequestClip(0, 3);
+            if (t == 200) MdlRequestClip(1, 3);
+        };
+    };
+    PlaceholderClearRacerAnswers();
+    const HarnessRun live = Live(s, drive(true), 900);
+    EXPECT_GT(dashing, 100);
+    EXPECT_GT(holding, 100);
+    PlaceholderClearRacerAnswers();
+    HarnessStartRace(s, 1);
+    const HarnessRun replay = HarnessRunRace(drive(false), 900);
+    ExpectSameFrames(live, replay, live.endTimer);
+    PlaceholderClearRacerAnswers();
 }

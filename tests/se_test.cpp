@@ -9,6 +9,7 @@
 
 #include "gwlib/src/snd.h"
 #include "k3/combat/se.h"
+#include "k3/race/mdl.h"
 #include "k3/race/race.h"
 #include "k3/race/rcr.h"
 #include "k3/shell/placeholder.h"
@@ -129,15 +130,15 @@ TEST_F(SeTest, FootstepsWhenTheWalkCycleWraps) {
         SeInit();
         Mechs(c.mech0, c.mech1);
         for (int i = 0; i < 2; ++i) racers_[i].speed = 5;
-        for (int i = 0; i < 2; ++i) PlaceholderSetAnimFrame(i, 10.0f);
+        for (int i = 0; i < 2; ++i) MdlGetAnim(i)->frame = 10.0f;
         Frame();
-        for (int i = 0; i < 2; ++i) PlaceholderSetAnimFrame(i, 12.0f);
+        for (int i = 0; i < 2; ++i) MdlGetAnim(i)->frame = 12.0f;
         Frame();
         Ids none = Sent(1);
         // The flyers' loops start with the first moving frame: leave them out.
         std::erase_if(none, [](int id) { return id == 20 || id == 41; });
         EXPECT_TRUE(none.empty()) << c.mech0 << "/" << c.mech1 << ": no wrap yet";
-        for (int i = 0; i < 2; ++i) PlaceholderSetAnimFrame(i, 1.0f);
+        for (int i = 0; i < 2; ++i) MdlGetAnim(i)->frame = 1.0f;
         Frame();
         EXPECT_EQ(Sent(1), c.steps) << c.mech0 << "/" << c.mech1;
     }
@@ -145,9 +146,9 @@ TEST_F(SeTest, FootstepsWhenTheWalkCycleWraps) {
     SeInit();
     Mechs(L, L);
     racers_[0].speed = racers_[1].speed = 0;
-    PlaceholderSetAnimFrame(0, 10.0f);
+    MdlGetAnim(0)->frame = 10.0f;
     Frame();
-    PlaceholderSetAnimFrame(0, 1.0f);
+    MdlGetAnim(0)->frame = 1.0f;
     Frame();
     EXPECT_TRUE(Sent(1).empty());
 }

@@ -1,5 +1,5 @@
-// Placeholder: lock-on is not built yet. No racer has a target unless a test
-// presets it, there is no charge, and a special weapon cannot fire.
+// Placeholder: lock-on is not built yet. No racer has a target and there is
+// no charge unless a test presets them; a special weapon cannot fire.
 #include "k3/combat/lock.h"
 
 #include "k3/shell/placeholder.h"
@@ -17,13 +17,14 @@ int32_t LockGetTargetCode(int racer) {
     return -1;
 }
 void LockResetCharge(int racer) { PlaceholderNote("LockResetCharge", racer); }
-int32_t LockUseCharge(int racer, int32_t) {
+int32_t LockUseCharge(int racer, int32_t n) {
     PlaceholderNote("LockUseCharge", racer);
+    PlaceholderAddChargeUsed(racer, n);
     return 0;
 }
 float LockGetChargeRatio(int racer) {
     PlaceholderNote("LockGetChargeRatio", racer);
-    return 0.0f;
+    return PlaceholderChargeRatio(racer);
 }
 void LockCutCharge(int racer) { PlaceholderNote("LockCutCharge", racer); }
 bool LockCanFire() {

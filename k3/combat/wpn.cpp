@@ -23,3 +23,4 @@ void WpnHitRacer(int32_t target, int32_t hitFlag, const float from[3], const flo
 void WpnResetHitState() { PlaceholderNote("WpnResetHitState"); }
 void WpnApplyStunPose(int32_t racer) { PlaceholderNote("WpnApplyStunPose", racer); }
 void WpnRestoreStunPose(int32_t racer) { PlaceholderNote("WpnRestoreStunPose", racer); }
+void WpnSpawnObjectSparks(int32_t slot, const float*) { PlaceholderNote("WpnSpawnObjectSparks", slot); }

@@ -15,3 +15,5 @@ void WpnResetHitState();
 // Around the views pass only, so the wobble never reaches the simulation.
 void WpnApplyStunPose(int32_t racer);
 void WpnRestoreStunPose(int32_t racer);
+// Starts the spark of course target slot 0..10 at the point.
+void WpnSpawnObjectSparks(int32_t slot, const float point[3]);

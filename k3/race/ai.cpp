@@ -1,5 +1,7 @@
 #include "k3/race/ai.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +10,7 @@
 
 #include "gwlib/src/bytes.h"
 #include "gwlib/src/mth.h"
+#include "k3/combat/trail.h"
 #include "k3/race/coll.h"
 #include "k3/race/race.h"
 #include "k3/race/rcr.h"
@@ -695,16 +698,119 @@ void AiDriveSkyBattle(int n, float* throttle, float* steering, uint8_t* action) 
     DriveSky(n, true, throttle, steering);
 }
 
-// ---- course camera tables -------------------------------------------------------
+// ---- course cameras -------------------------------------------------------------
 
-// Stand-ins until the course camera tables are built: the first automatic
-// course camera everywhere.
+namespace {
+
+// The fixed camera used last: a cut to another resets the trails. Kept
+// across races.
+int g_lastFixedCamera = -1;
+
+// The keys of the fixed cameras, for the key search.
+constexpr auto kFixedCameraKeys = [] {
+    std::array<uint16_t, kAiFixedCameraCount> keys{};
+    for (int i = 0; i < kAiFixedCameraCount; ++i) keys[size_t(i)] = FixedCameraTable[i].key;
+    return keys;
+}();
+// The closing 0 key breaks the order: the search covers the ascending ones.
+constexpr int kFixedCameraSearched = kAiFixedCameraCount - 1;
+
+int CameraRow() { return ClampInt(g_row, 0, 26); }
+
+// Cell of a value on a grid axis, truncated and held on the grid; a value
+// that is not a number lands in cell 0.
+int GridCell(float v, float lo, float hi, int cells) {
+    const float f = (v - lo) / ((hi - lo) / float(cells));
+    if (!(f >= 1.0f)) return 0;
+    if (f >= float(cells)) return cells - 1;
+    return int(f);
+}
+
+}  // namespace
+
+int AiFindKeyU16(int value, const uint16_t* table, int length) {
+    int lo = 0, hi = length - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (table[mid] == value) return mid;
+        if (table[mid] < value) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return -1;
+}
+
+int AiFindIntervalU16(int value, const uint16_t* bounds, int n) {
+    if (n <= 0 || value < bounds[0]) return 0;
+    if (value >= bounds[n - 1]) return n;
+    // bounds[lo] <= value < bounds[hi]
+    int lo = 0, hi = n - 1;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (bounds[mid] <= value) lo = mid;
+        else hi = mid;
+    }
+    return hi;
+}
+
 int AiGetZoneAtNode(int node) {
-    (void)node;
-    return 6;
+    const int row = CameraRow();
+    if (row >= 8) return 0;
+    const AiZoneRow& z = ZoneViewTable[row];
+    return z.values[AiFindIntervalU16(node, z.bounds, z.count)];
+}
+
+void AiGetFixedCamera(int key, float eye[3], uint8_t* flag, float* zoom) {
+    if (flag) *flag = 0;
+    const int k = AiFindKeyU16(key, kFixedCameraKeys.data(), kFixedCameraSearched);
+    if (k < 0) return;
+    if (k != g_lastFixedCamera) {
+        TrailReset(0, 0);
+        TrailReset(0, 1);
+        TrailReset(1, 0);
+        TrailReset(1, 1);
+        g_lastFixedCamera = k;
+    }
+    const AiCameraRecord& c = FixedCameraTable[k];
+    eye[0] = g_mirror ? -c.x : c.x;
+    eye[1] = CameraRow() == 5 ? c.y + 500.0f : c.y;
+    eye[2] = c.z;
+    *zoom = c.zoom;
+}
+
+void AiGetCameraCutPos(int racer, int id, float eye[3], uint8_t* flag, float* zoom) {
+    (void)racer;
+    if (flag) *flag = 0;
+    for (const AiCameraCut& c : CameraCutTable) {
+        if (int64_t(c.id) != id) continue;
+        eye[0] = c.x;
+        eye[1] = c.y;
+        eye[2] = c.z;
+        *zoom = c.zoom;
+        return;
+    }
+}
+
+int AiGetCameraCut(int32_t t, int32_t* racer) {
+    const int row = CameraRow();
+    const AiCutStep* steps = CameraCutSchedule[row >= 5 && row <= 7 ? row - 5 : 3];
+    int i = 0;
+    while (steps[i].below != kAiCutEnd && t >= steps[i].below) ++i;
+    if (racer) *racer = steps[i].racer;
+    return steps[i].value;
+}
+
+uint8_t AiGetCameraDistance(float* distance, float* height) {
+    const AiOrbitRow& o = CameraDistanceTable[std::min(CameraRow(), 8)];
+    *distance = o.distance;
+    *height = o.height;
+    return 1;
 }
 
 int AiGetGridCellValue(const float point[3]) {
-    (void)point;
-    return 6;
+    const int row = CameraRow();
+    if (row < 5 || row > 7) return 0;
+    const AiCameraGrid& g = CameraGridTable[row - 5];
+    const int cz = GridCell(point[2], g.zMin, g.zMax, g.rows);
+    const int cx = GridCell(point[0], g.xMin, g.xMax, g.columns);
+    return g.cells[cx + cz * g.columns];
 }

@@ -121,6 +121,13 @@ void GameRequestPause() { PauseRequest = 1; }
 int32_t GameGetPauseRequest() { return PauseRequest; }
 void GameClearPauseRequest() { PauseRequest = 0; }
 
+void GameResetState() {
+    GameScene = kSceneFrontEnd;
+    RaceAbortRequest = 0;
+    RaceAbortResult = 0;
+    PauseRequest = 0;
+}
+
 int32_t GameGetScene() { return GameScene; }
 int32_t GameGetAbortRequest() { return RaceAbortRequest; }
 int32_t GameGetAbortResult() { return RaceAbortResult; }

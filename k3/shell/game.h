@@ -19,5 +19,7 @@ void GameClearPauseRequest();
 int32_t GameGetScene();
 int32_t GameGetAbortRequest();
 int32_t GameGetAbortResult();
+// Scene, abort and pause state as at program start (tests).
+void GameResetState();
 // The demo file of a demo number: 1, 3, 4 and 5 their own, anything else demo 2.
 const char* GameDemoPath(int32_t demoNumber);

@@ -15,6 +15,8 @@ struct PadFeed {
     bool on;
     int16_t stickX, stickY;
     uint32_t held, lastHeld;
+    bool analog;  // analog words as fed, not from the held word
+    int16_t analogA, analogB;
 };
 PadFeed g_feed[2];
 
@@ -48,8 +50,8 @@ void PfReadPad(PadRecord* r, int pad) {
         r->pressed = f.held & ~f.lastHeld;
         r->released = f.lastHeld & ~f.held;
         f.lastHeld = f.held;
-        r->analogA = (r->held & 0x80) ? 255 : 0;
-        r->analogB = (r->held & 0x40) ? 255 : 0;
+        r->analogA = f.analog ? f.analogA : (r->held & 0x80) ? 255 : 0;
+        r->analogB = f.analog ? f.analogB : (r->held & 0x40) ? 255 : 0;
         return;
     }
     JoyState* js = JoyRead(pad);
@@ -96,7 +98,7 @@ void PfStubEmptyB() {}
 
 void PfSetPadFeed(int pad, bool on) {
     if (pad < 0 || pad > 1) return;
-    g_feed[pad] = PadFeed{on, 0, 0, 0, 0};
+    g_feed[pad] = PadFeed{on, 0, 0, 0, 0, false, 0, 0};
 }
 
 void PfFeedPad(int pad, int16_t stickX, int16_t stickY, uint32_t held) {
@@ -104,4 +106,24 @@ void PfFeedPad(int pad, int16_t stickX, int16_t stickY, uint32_t held) {
     g_feed[pad].stickX = stickX;
     g_feed[pad].stickY = stickY;
     g_feed[pad].held = held;
+    g_feed[pad].analog = false;
+}
+
+void PfFeedPadAnalog(int pad, int16_t stickX, int16_t stickY, uint32_t held, int16_t analogA,
+                     int16_t analogB) {
+    PfFeedPad(pad, stickX, stickY, held);
+    if (pad < 0 || pad > 1) return;
+    g_feed[pad].analog = true;
+    g_feed[pad].analogA = analogA;
+    g_feed[pad].analogB = analogB;
+}
+
+void PfResetPads() {
+    for (int i = 0; i < kPadSlots; ++i) {
+        g_connected[i] = g_active[i] = 0;
+        g_lastJoy[i] = nullptr;
+    }
+    g_padOption = g_comboOption = 0;
+    g_firstFrame = 0;
+    for (PadFeed& f : g_feed) f = PadFeed{};
 }

@@ -40,3 +40,10 @@ void PfStubEmptyB();
 // read, as a joystick read makes them. The game never sets it.
 void PfSetPadFeed(int pad, bool on);
 void PfFeedPad(int pad, int16_t stickX, int16_t stickY, uint32_t held);
+// The same with the analog words given instead of taken from the held word,
+// as a pad with analog buttons gives them.
+void PfFeedPadAnalog(int pad, int16_t stickX, int16_t stickY, uint32_t held, int16_t analogA,
+                     int16_t analogB);
+
+// Every pad slot, option and feed as at program start (tests).
+void PfResetPads();

@@ -11,31 +11,27 @@ void PlaceholderNote(const char* call, int arg = 0);
 const std::vector<std::string>& PlaceholderCalls();
 void PlaceholderClearCalls();
 
-// Preset answers (defaults: menu stays, ghost file not read, race goes on).
-void PlaceholderSetMenuResult(int result);
+// Preset answers (defaults: ghost file not read, race goes on).
 void PlaceholderSetGhostReadResult(int result);
 void PlaceholderSetRaceRunning(bool running);
 void PlaceholderSetMenuCode(int code);
 void PlaceholderSetPollResult(bool ok);
-void PlaceholderSetTargetsStanding(bool standing);  // default: every target fallen
 
-int PlaceholderMenuResult();
 int PlaceholderGhostReadResult();
 bool PlaceholderRaceRunning();
 int PlaceholderMenuCode();
 bool PlaceholderPollResult();
-bool PlaceholderTargetsStanding();
 
 // Per-racer preset answers (racers 0..9; others are ignored and read as the
-// default): stun timer 0, not crashing, no lock-on target.
+// default): stun timer 0, no lock-on target, charge ratio 0.
 void PlaceholderSetStunTimer(int racer, int32_t frames);
-void PlaceholderSetCrashing(int racer, bool crashing);
 void PlaceholderSetLockTarget(int racer, bool hasTarget);
-// Animation frame of a racer's mech model (default 0).
-void PlaceholderSetAnimFrame(int racer, float frame);
+void PlaceholderSetChargeRatio(int racer, float ratio);
 void PlaceholderClearRacerAnswers();
 
 int32_t PlaceholderStunTimer(int racer);
-bool PlaceholderCrashing(int racer);
 bool PlaceholderLockTarget(int racer);
-float PlaceholderAnimFrame(int racer);
+float PlaceholderChargeRatio(int racer);
+// Charge used since the answers were cleared.
+void PlaceholderAddChargeUsed(int racer, int32_t amount);
+int32_t PlaceholderChargeUsed(int racer);

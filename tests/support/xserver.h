@@ -3,11 +3,13 @@
 
 // After gtest, when both are used: Xlib defines macros such as None and Bool.
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -85,4 +87,60 @@ private:
     std::string display_;
     pid_t pid_ = -1;
     Display* dpy_ = nullptr;
+};
+
+// A small window manager (openbox, which scripts/setup installs) on a display,
+// so windows get frames, placement and fullscreen states as on a desktop.
+class WindowManager {
+public:
+    explicit WindowManager(const XServer& x) : dpy_(x.dpy()) {
+        if (!dpy_) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("DISPLAY", x.display().c_str(), 1);
+            // Quiet: its warnings about a missing session or theme are no failures.
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Ready once it names itself on the root window.
+        running_ = WaitFor([&] { return Running(); }, std::chrono::seconds(10));
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool running() const { return running_; }
+
+private:
+    bool Running() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == 0) return false;
+        Atom type;
+        int format;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False,
+                                              AnyPropertyType, &type, &format, &n, &after,
+                                              &data) == Success &&
+                           n == 1;
+        if (data) XFree(data);
+        return found;
+    }
+    Display* dpy_;
+    pid_t pid_ = -1;
+    bool running_ = false;
 };

@@ -1,5 +1,6 @@
 #include "tools/harness/harness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -205,7 +206,13 @@ void HarnessStartRace(const HarnessSetup& s, int kind) {
 }
 
 bool HarnessFrame(const HarnessPads& pads, int32_t* endCode) {
-    for (int p = 0; p < 2; ++p) PfFeedPad(p, pads.stickX[p], pads.stickY[p], pads.held[p]);
+    for (int p = 0; p < 2; ++p) {
+        if (pads.analog[p])
+            PfFeedPadAnalog(p, pads.stickX[p], pads.stickY[p], pads.held[p], pads.analogA[p],
+                            pads.analogB[p]);
+        else
+            PfFeedPad(p, pads.stickX[p], pads.stickY[p], pads.held[p]);
+    }
     if (!g_headless) GfxClear();
     PfBeginPadFrame();
     if (!CtlPollPads()) return true;
@@ -217,10 +224,34 @@ bool HarnessFrame(const HarnessPads& pads, int32_t* endCode) {
 
 void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* pads) {
     if (n < 0 || n > 1) return;
-    const RacerState* r = RcrGetState(n);
+    RacerState* r = RcrGetState(n);
     uint32_t held = kHarnessThrottle;
     const int count = AiGetNodeCount(0);
-    if (count > 0) {
+    if (style.landDriver) {
+        ControlRecord scratch{};
+        const int32_t gap = r->nodeGap;
+        AiDriveLand(n, &scratch.throttle, &scratch.steering, &scratch.action);
+        // The driver notes its gap in the racer record, which the race reads:
+        // a replay runs without the bot, so the note must not stay.
+        r->nodeGap = gap;
+        // Facing across the road (a combat start), the driver's heading and
+        // line pulls can cancel out and it drives into the wall ahead: turn
+        // towards the road's direction instead.
+        const int line = n % 2 == 0 ? 1 : 0;
+        float dir[3] = {0.0f, 0.0f, 0.0f};
+        if (AiGetNodeCount(line) > 0) AiGetNodeDir(line, r->rawNode[line] < 0 ? 0 : r->rawNode[line], dir);
+        const float along = dir[0] * r->heading[0] + dir[2] * r->heading[2];
+        if (along < 0.5f && std::fabs(scratch.steering) < 0.5f) {
+            const float side = r->heading[2] * dir[0] - r->heading[0] * dir[2];
+            scratch.steering = side <= 0.0f ? 1.0f : -1.0f;
+        }
+        held = 0;
+        pads->analog[n] = true;
+        pads->analogA[n] = 0;
+        // A dash throttle reaches 3; the analog word tops out at 255.
+        pads->analogB[n] = int16_t(std::lround(std::clamp(scratch.throttle, 0.0f, 1.0f) * 255.0f));
+        pads->stickX[n] = int16_t(std::lround(std::clamp(scratch.steering, -1.0f, 1.0f) * 127.0f));
+    } else if (count > 0) {
         const int target = ((r->rawNode[0] < 0 ? 0 : r->rawNode[0]) + 4) % count;
         float p[3] = {r->pos[0], r->pos[1], r->pos[2]};
         AiGetNodePos(0, target, p);
@@ -247,6 +278,7 @@ void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* 
     if (Pressing(frame, style.specialEvery, 1)) held |= kHarnessSpecial;
     if (style.pauseAt >= 0 && (frame == style.pauseAt || frame == style.pauseAt + style.pauseFrames))
         held |= kHarnessStart;
+    if (pads->analog[n]) pads->analogA[n] = (held & kHarnessBrake) ? 255 : 0;
     pads->held[n] = held;
 }
 
@@ -297,6 +329,7 @@ HarnessRun HarnessRunRace(const std::function<void(int, HarnessPads*)>& drive, i
             run.racerDigests.push_back(std::move(per));
         }
         if (!going) {
+            run.ended = true;
             run.endCode = code;
             break;
         }

@@ -29,6 +29,10 @@ struct HarnessPads {
     int16_t stickX[2] = {0, 0};
     int16_t stickY[2] = {0, 0};
     uint32_t held[2] = {0, 0};
+    // Analog words fed as they are; else from the held word, as keys give them.
+    bool analog[2] = {false, false};
+    int16_t analogA[2] = {0, 0};
+    int16_t analogB[2] = {0, 0};
 };
 
 // Buttons of the default bindings.
@@ -64,9 +68,13 @@ struct HarnessBotStyle {
     int fireHoldEvery = 0;    // primary fire held for half of every such span
     int specialEvery = 0;     // special fire presses
     bool analog = false;      // steer with the stick instead of the keys
+    // Drive as the land computer driver would: its throttle as analog B
+    // (x 255, at most 255), its steering as stick x (x 127). The styles
+    // above still add their buttons.
+    bool landDriver = false;
 };
-// Pad input for human racer n at frame f: it reads only its racer record and
-// the road-node accessors.
+// Pad input for human racer n at frame f: it reads only the race state (the
+// land driver's note in the racer record is put back as it was).
 void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* pads);
 
 // Digest of every racer below the racer count (field by field, bit patterns;
@@ -88,6 +96,7 @@ struct HarnessRun {
     int32_t endCode = 0;
     int32_t endTimer = 0;
     int frames = 0;
+    bool ended = false;  // the race ended (else maxFrames ran out)
 };
 // Runs a started race until it ends or maxFrames pass.
 HarnessRun HarnessRunRace(const std::function<void(int frame, HarnessPads*)>& drive,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <set>
 
@@ -9,6 +10,8 @@
 #include "k3/race/coll.h"
 #include "k3/race/race.h"
 #include "k3/race/rcr.h"
+#include "tools/lib/modelwriter.h"
+#include "tools/lib/texfile.h"
 
 namespace {
 
@@ -492,6 +495,11 @@ void AddQuad(std::vector<ToolClTriangle>* out, const Vec& a, const Vec& b, const
 
 constexpr double kUp[3] = {0, 1, 0};
 
+// A point of a section's cross-line, o to the left of the centre.
+Vec SectionPoint(const ToolCourseSection& q, double o, double dy) {
+    return Point(q.x - q.dirZ * o, q.y + dy, q.z + q.dirX * o);
+}
+
 std::vector<int> IdsOfMesh(const ToolCourseMesh& mesh) {
     std::vector<int> ids;
     for (int id = 0; id < kIds; ++id)
@@ -684,8 +692,8 @@ bool BuildRoadMesh(const Worked& w, int m, ToolCourseMeshData* out, std::string*
     for (size_t i = 0; i < n; ++i) {
         const ToolCourseSection& a = out->sections[i];
         const ToolCourseSection& b = out->sections[(i + 1) % n];
-        auto p = [&](const ToolCourseSection& q, double o, double dy) {
-            return Point(q.x - q.dirZ * o, q.y + dy, q.z + q.dirX * o);
+        auto p = [](const ToolCourseSection& q, double o, double dy) {
+            return SectionPoint(q, o, dy);
         };
         std::vector<ToolClTriangle>& g = a.upper ? upper : other;
         std::vector<int>& gs = a.upper ? upperStretch : otherStretch;
@@ -748,7 +756,7 @@ std::vector<ToolCourseLayout> MakeLayouts() {
                      {129, 1850, 400},   {156, 1350, 3550}, {220, -3050, 1950}};
         l.minNodes = 233;
         l.stretches = {{-3400, 360}, {-3050, -5750}, {1200, -6500},
-                       {1400, 700},  {1000, 3950},   {-1300, 4230}};
+                       {1400, 700},  {1000, 3950},   {-1700, 4230}};
         all.push_back(l);
     }
     // Course 1 and its mirror: the jump.
@@ -1077,5 +1085,657 @@ bool ToolWriteCourses(const std::string& dir, std::vector<std::string>* written,
         for (const char* name : AiRoadFileTable[row])
             if (!done.count(name)) return Fail(error, std::string("no layout writes ") + name);
     }
+    return true;
+}
+
+// ---- course models ------------------------------------------------------------
+
+namespace {
+
+constexpr int kCourseIndices = 8;
+constexpr int kDomeCount = 5;
+// What the course loader reads of each course index: the pack, the course id
+// whose collision ground it draws, world units per model unit (the packs of
+// indices 5 and 7 are drawn at scale 15), its parts and whether each part has
+// an object B.
+struct PackRow {
+    const char* name;
+    int courseId;
+    float unit;
+    int parts;
+    bool hasB;
+};
+constexpr PackRow kPackRows[kCourseIndices] = {
+    {"K2_C1", 0, 1.0f, 6, true},      // 0
+    {"K2_C2", 1, 1.0f, 7, true},      // 1
+    {"K2_C3", 2, 1.0f, 8, true},      // 2
+    {"C1_S_Kzz", 3, 1.0f, 9, true},   // 3
+    {"K2_C4", 4, 1.0f, 6, false},     // 4
+    {"K2D_COL1", 10, 15.0f, 1, false},  // 5
+    {"C1_M_Kzz", 11, 1.0f, 1, false},   // 6
+    {"K2D_COL2", 12, 15.0f, 1, false},  // 7
+};
+// Domes: pack, the scale the loader gives them, the sky's world radius, palette.
+struct DomeRow {
+    const char* name;
+    float scale;
+    float radius;
+};
+constexpr DomeRow kDomeRows[kDomeCount] = {
+    {"k2_Doom01m", 1.15f, 40000.0f},  // 0
+    {"k2_Doom02m", 1.15f, 40000.0f},  // 1
+    {"k2_Doom03m", 1.15f, 40000.0f},  // 2
+    {"K2D_DOOM1", 15.0f, 30000.0f},   // 3
+    {"K2D_DOOM2", 15.0f, 30000.0f},   // 4
+};
+
+// Texture lengths in world units.
+constexpr double kRoadRepeat = 600.0;
+constexpr double kWallRepeat = 400.0;
+constexpr double kLandRepeat = 800.0;
+constexpr double kWallTop = 90.0;        // drawn walls, under the chase eye; the collision walls reach higher
+constexpr double kTerrainWidth = 2500.0;  // beside the walls, the dome's ground beyond
+constexpr double kTerrainDrop = 10.0;     // under the lowest road
+constexpr double kDomeGround = -30.0;     // the dome's ground disc, under every terrain
+constexpr int kSideStep = 4;              // sections per wall and terrain quad
+
+enum Material { kRoad, kVerge, kWall, kLand, kTree, kBark, kBuilding, kRock, kFloor, kMaterials };
+constexpr const char* kMaterialTexture[kMaterials] = {"k3road", "k3verge", "k3wall",
+                                                      "k3land", "k3tree",  "k3bark",
+                                                      "k3bldg", "k3rock",  "k3floor"};
+
+// One surface's triangles: s, t, normal, position per vertex.
+struct Geo {
+    std::vector<float> v;
+};
+struct PartGeo {
+    Geo a[kMaterials];
+    Geo b[kMaterials];
+};
+
+struct V {
+    double x, y, z, s, t;
+};
+
+V At3(const Vec& p, double s, double t) { return {p.v[0], p.v[1], p.v[2], s, t}; }
+
+// A triangle whose normal leans toward want; positions are kept as given.
+void Tri(Geo* g, V a, V b, V c, const double want[3]) {
+    double e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                   e1[0] * e2[1] - e1[1] * e2[0]};
+    if (n[0] * want[0] + n[1] * want[1] + n[2] * want[2] < 0) {
+        std::swap(b, c);
+        for (double& k : n) k = -k;
+    }
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len == 0) return;
+    for (const V& p : {a, b, c}) {
+        for (double f : {p.s, p.t, n[0] / len, n[1] / len, n[2] / len, p.x, p.y, p.z})
+            g->v.push_back(float(f));
+    }
+}
+
+void Quad(Geo* g, const V& a, const V& b, const V& c, const V& d, const double want[3]) {
+    Tri(g, a, b, c, want);
+    Tri(g, a, c, d, want);
+}
+
+// Four walls and a roof; the texture repeats every rep units.
+void Box(Geo* g, double cx, double y0, double cz, double sx, double sy, double sz, double rep) {
+    const double x0 = cx - sx / 2, x1 = cx + sx / 2, z0 = cz - sz / 2, z1 = cz + sz / 2,
+                 y1 = y0 + sy;
+    const double ty = sy / rep;
+    struct Side {
+        double ax, az, bx, bz, wx, wz;
+    } sides[4] = {{x0, z0, x1, z0, 0, -1}, {x1, z0, x1, z1, 1, 0}, {x1, z1, x0, z1, 0, 1},
+                  {x0, z1, x0, z0, -1, 0}};
+    for (const Side& s : sides) {
+        const double w[3] = {s.wx, 0, s.wz};
+        const double tu = std::hypot(s.bx - s.ax, s.bz - s.az) / rep;
+        Quad(g, {s.ax, y0, s.az, 0, 0}, {s.bx, y0, s.bz, tu, 0}, {s.bx, y1, s.bz, tu, ty},
+             {s.ax, y1, s.az, 0, ty}, w);
+    }
+    Quad(g, {x0, y1, z0, 0, 0}, {x1, y1, z0, 0.25, 0}, {x1, y1, z1, 0.25, 0.25},
+         {x0, y1, z1, 0, 0.25}, kUp);
+}
+
+// A cone of sides faces round (cx, cz) from y0 + base to the apex at y0 + height.
+void Cone(Geo* g, double cx, double y0, double cz, double radius, double base, double height,
+          int sides) {
+    for (int k = 0; k < sides; ++k) {
+        const double a0 = 2 * kPi * k / sides, a1 = 2 * kPi * (k + 1) / sides;
+        const double mid = (a0 + a1) / 2;
+        const double w[3] = {std::cos(mid), 0.5, std::sin(mid)};
+        Tri(g, {cx, y0 + height, cz, (k + 0.5) / sides, 1},
+            {cx + radius * std::cos(a0), y0 + base, cz + radius * std::sin(a0), double(k) / sides, 0},
+            {cx + radius * std::cos(a1), y0 + base, cz + radius * std::sin(a1),
+             double(k + 1) / sides, 0},
+            w);
+    }
+}
+
+uint32_t HashInt(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+double Hash01(uint32_t a, uint32_t b, uint32_t seed) {
+    return HashInt(a * 73856093U ^ HashInt(b * 19349663U ^ HashInt(seed))) / 4294967296.0;
+}
+
+void Tree(Geo* foliage, Geo* bark, double x, double y, double z, double size) {
+    Box(bark, x, y, z, 40 * size, 170 * size, 40 * size, 200 * size);
+    Cone(foliage, x, y, z, 190 * size, 110 * size, 620 * size, 7);
+}
+
+// Clear of every section's road by at least gap.
+bool Clear(const std::vector<ToolCourseSection>& sec, double x, double z, double gap) {
+    for (const ToolCourseSection& q : sec)
+        if (std::hypot(q.x - x, q.z - z) < gap) return false;
+    return true;
+}
+
+// The layout, worked out, and the mesh whose ground a pack draws.
+bool MeshOfPack(int index, Worked* w, ToolCourseMeshData* d, std::string* error) {
+    for (const ToolCourseLayout& l : ToolCourseLayouts())
+        for (size_t m = 0; m < l.meshes.size(); ++m)
+            if (l.meshes[m].courseId == kPackRows[index].courseId && !l.meshes[m].mirrored)
+                return Work(l, w, error) && BuildMesh(*w, int(m), d, error);
+    return Fail(error, "no layout");
+}
+
+// Trees and buildings beside a part's road, off every road of the course.
+void AddScenery(const std::vector<ToolCourseSection>& sec, double W, double y, int index,
+                int part, PartGeo* g) {
+    for (size_t i = 0; i < sec.size(); i += 12) {
+        const ToolCourseSection& q = sec[i];
+        if (q.stretch != part || q.upper || q.covered) continue;
+        const uint32_t key = uint32_t(index * 100000 + int(i));
+        const double side = (i / 12) % 2 ? 1.0 : -1.0;
+        const double o = side * (W + 450 + 1300 * Hash01(key, 1, 7));
+        const double x = q.x - q.dirZ * o, z = q.z + q.dirX * o;
+        if (!Clear(sec, x, z, W + 350)) continue;
+        if (Hash01(key, 2, 7) < 0.72) {
+            const double size = 0.8 + 0.6 * Hash01(key, 3, 7);
+            Tree(&g->b[kTree], &g->b[kBark], x, y, z, size);
+            if (Clear(sec, x + 260, z + 140, W + 350))
+                Tree(&g->b[kTree], &g->b[kBark], x + 260, y, z + 140, size * 0.8);
+        } else {
+            Box(&g->b[kBuilding], x, y, z, 300 + 300 * Hash01(key, 4, 7), 300 + 600 * Hash01(key, 5, 7),
+                300 + 300 * Hash01(key, 6, 7), 300);
+        }
+    }
+}
+
+// Parts of a road course: each stretch's road on the collision ground's own
+// vertices, its verges, walls and terrain; scenery as object B.
+bool BuildRoadParts(int index, std::vector<PartGeo>* parts, std::string* error) {
+    const PackRow& row = kPackRows[index];
+    Worked w;
+    ToolCourseMeshData d;
+    if (!MeshOfPack(index, &w, &d, error)) return false;
+    const ToolCourseLayout* layout = w.layout;
+    const std::vector<ToolCourseSection>& sec = d.sections;
+    const size_t n = sec.size();
+    const double L = w.path.length, hw = layout->halfWidth, W = hw + layout->verge;
+    double lowest = sec.empty() ? 0.0 : sec[0].y;
+    for (const ToolCourseSection& q : sec) lowest = std::min(lowest, double(q.y));
+    const double ground = lowest - kTerrainDrop;
+    parts->assign(size_t(row.parts), PartGeo{});
+    for (const ToolCourseSection& q : sec)
+        if (q.stretch < 0 || q.stretch >= row.parts) return Fail(error, "stretch without a part");
+    auto along = [&](size_t i) { return sec[i].s; };
+    auto next = [&](size_t i, size_t j) { return sec[i].s + Wrap(sec[j % n].s - sec[i].s, L); };
+    for (size_t i = 0; i < n; ++i) {
+        const ToolCourseSection& a = sec[i];
+        const ToolCourseSection& b = sec[(i + 1) % n];
+        PartGeo& g = (*parts)[size_t(a.stretch)];
+        const double ta = along(i) / kRoadRepeat, tb = next(i, i + 1) / kRoadRepeat;
+        auto P = [](const ToolCourseSection& q, double o, double u, double t) {
+            return At3(SectionPoint(q, o, 0), u, t);
+        };
+        Quad(&g.a[kRoad], P(a, -hw, 0, ta), P(a, hw, 1, ta), P(b, hw, 1, tb), P(b, -hw, 0, tb), kUp);
+        Quad(&g.a[kVerge], P(a, -W, 1, ta), P(a, -hw, 0, ta), P(b, -hw, 0, tb), P(b, -W, 1, tb),
+             kUp);
+        Quad(&g.a[kVerge], P(a, hw, 0, ta), P(a, W, 1, ta), P(b, W, 1, tb), P(b, hw, 0, tb), kUp);
+    }
+    // Walls and terrain a few sections a quad, never across a part's end.
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && j - i < size_t(kSideStep) && sec[j].stretch == sec[i].stretch &&
+               sec[j].upper == sec[i].upper)
+            ++j;
+        const ToolCourseSection& a = sec[i];
+        const ToolCourseSection& b = sec[j % n];
+        PartGeo& g = (*parts)[size_t(a.stretch)];
+        const double ua = along(i) / kWallRepeat, ub = next(i, j) / kWallRepeat;
+        for (int side : {1, -1}) {
+            const double want[3] = {a.dirZ * side, 0, -a.dirX * side};
+            const double o = W * side;
+            // Decks show their sides only: the road below passes under them.
+            auto low = [&](const ToolCourseSection& q) {
+                return a.upper ? -60.0 : ground - kTerrainDrop - q.y;
+            };
+            auto wp = [&](const ToolCourseSection& q, double dy, double u) {
+                return At3(SectionPoint(q, o, dy), u, dy / kWallTop);
+            };
+            Quad(&g.a[kWall], wp(a, low(a), ua), wp(b, low(b), ub), wp(b, kWallTop, ub),
+                 wp(a, kWallTop, ua), want);
+            if (a.upper) continue;
+            auto tp = [&](const ToolCourseSection& q, double off) {
+                const Vec p = SectionPoint(q, off * side, ground - q.y);
+                return V{p.v[0], ground, p.v[2], p.v[0] / kLandRepeat, p.v[2] / kLandRepeat};
+            };
+            Quad(&g.a[kLand], tp(a, W), tp(a, W + kTerrainWidth), tp(b, W + kTerrainWidth), tp(b, W),
+                 kUp);
+        }
+        i = j;
+    }
+    if (row.hasB && index != 0)
+        for (int p = 0; p < row.parts; ++p) AddScenery(sec, W, ground, index, p, &(*parts)[size_t(p)]);
+    // Extra parts: hills round course 2 seen from every zone, stands and a
+    // tower by course 3's start seen from its first two.
+    double reach = 0.0;
+    for (const ToolCourseSection& q : sec) reach = std::max(reach, std::hypot(double(q.x), double(q.z)));
+    if (index == 2) {
+        PartGeo& g = parts->back();
+        for (int k = 0; k < 20; ++k) {
+            const double ang = 2 * kPi * (k + 0.5 * Hash01(k, 1, 11)) / 20;
+            const double r = reach + 5000 + 2500 * Hash01(k, 2, 11);
+            Cone(&g.a[kRock], r * std::cos(ang), ground, r * std::sin(ang),
+                 2600 + 1200 * Hash01(k, 3, 11), 0, 2200 + 2200 * Hash01(k, 4, 11), 6);
+        }
+    }
+    if (index == 3) {
+        PartGeo& g = parts->back();
+        int stands = 0;
+        for (size_t i = 0; i < n && stands < 4; i += 20) {
+            const ToolCourseSection& q = sec[i];
+            if (q.stretch > 1 || q.upper || q.covered) continue;
+            for (int side : {1, -1}) {
+                const double o = side * (W + 250);
+                const double x = q.x - q.dirZ * o, z = q.z + q.dirX * o;
+                if (!Clear(sec, x, z, W + 200)) continue;
+                if (stands % 2 == 0)
+                    Box(&g.a[kBuilding], x, ground, z, 320, 260, 320, 260);
+                else
+                    Cone(&g.a[kRock], x, ground, z, 160, 0, 1400, 8);
+                ++stands;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// The arena: the collision floor's own tiles, walls round it, land beyond,
+// lamp towers at the corners.
+bool BuildArenaPart(int index, std::vector<PartGeo>* parts, std::string* error) {
+    Worked w;
+    ToolCourseMeshData d;
+    if (!MeshOfPack(index, &w, &d, error)) return false;
+    if (d.ground.empty()) return Fail(error, "no floor");
+    parts->assign(1, PartGeo{});
+    PartGeo& g = parts->front();
+    double x0 = d.ground[0].a[0], x1 = x0, z0 = d.ground[0].a[2], z1 = z0;
+    const double y = d.ground[0].a[1];
+    for (const ToolClTriangle& t : d.ground) {
+        const float* p[3] = {t.a, t.b, t.c};
+        V v[3];
+        for (int k = 0; k < 3; ++k) {
+            v[k] = {p[k][0], p[k][1], p[k][2], p[k][0] / kFieldTile, p[k][2] / kFieldTile};
+            x0 = std::min(x0, v[k].x), x1 = std::max(x1, v[k].x);
+            z0 = std::min(z0, v[k].z), z1 = std::max(z1, v[k].z);
+        }
+        Tri(&g.a[kFloor], v[0], v[1], v[2], kUp);
+    }
+    const double ground = y - kTerrainDrop, top = y + 400.0, T = kTerrainWidth;
+    struct Side {
+        double ax, az, bx, bz, wx, wz;
+    } sides[4] = {{x0, z0, x1, z0, 0, 1}, {x1, z0, x1, z1, -1, 0}, {x1, z1, x0, z1, 0, -1},
+                  {x0, z1, x0, z0, 1, 0}};
+    for (const Side& s : sides) {
+        const double want[3] = {s.wx, 0, s.wz};
+        const double len = std::hypot(s.bx - s.ax, s.bz - s.az) / kWallRepeat;
+        const double tl = (ground - y) / (top - y), th = 1.0;  // one band up the wall
+        Quad(&g.a[kWall], {s.ax, ground, s.az, 0, tl}, {s.bx, ground, s.bz, len, tl},
+             {s.bx, top, s.bz, len, th}, {s.ax, top, s.az, 0, th}, want);
+        // Land outward: the corners are pushed out along both sides.
+        const double ox = -s.wx * T, oz = -s.wz * T;
+        const double dx = (s.bx - s.ax) / std::max(1e-9, std::hypot(s.bx - s.ax, s.bz - s.az)),
+                     dz = (s.bz - s.az) / std::max(1e-9, std::hypot(s.bx - s.ax, s.bz - s.az));
+        auto land = [&](double x, double z) {
+            return V{x, ground, z, x / kLandRepeat, z / kLandRepeat};
+        };
+        Quad(&g.a[kLand], land(s.ax, s.az), land(s.bx, s.bz),
+             land(s.bx + ox + dx * T, s.bz + oz + dz * T), land(s.ax + ox - dx * T, s.az + oz - dz * T),
+             kUp);
+    }
+    for (double cx : {x0 - 400, x1 + 400})
+        for (double cz : {z0 - 400, z1 + 400}) Box(&g.a[kBuilding], cx, ground, cz, 220, 1500, 220, 300);
+    return true;
+}
+
+ToolModelSurface MakeSurface(uint32_t id, const char* texture, const Geo& geo, double unit,
+                             float ambient, float diffuse) {
+    ToolModelSurface s;
+    s.id = id;
+    for (int k = 0; k < 3; ++k) {
+        s.ambient[k] = ambient;
+        s.diffuse[k] = diffuse;
+    }
+    s.texture = texture;
+    ToolModelBlock b;
+    b.format = kToolFmtT2fN3fV3f;
+    b.vertices = geo.v;
+    for (size_t i = 0; i < b.vertices.size(); i += 8)
+        for (size_t k = 5; k < 8; ++k) b.vertices[i + k] = float(double(b.vertices[i + k]) / unit);
+    s.blocks.push_back(std::move(b));
+    return s;
+}
+
+// One node in model units; a part without geometry is a node without surfaces.
+ToolModel MakeModel(const Geo (&geo)[kMaterials], double unit) {
+    ToolModel m;
+    ToolModelNode node;
+    node.id = 1;
+    uint32_t id = 1;
+    for (int k = 0; k < kMaterials; ++k)
+        if (!geo[k].v.empty())
+            node.surfaces.push_back(MakeSurface(id++, kMaterialTexture[k], geo[k], unit, 0.42f, 0.4f));
+    m.nodes.push_back(std::move(node));
+    return m;
+}
+
+void AddSkip(ToolPack* pack) { ToolPackAddSkip(pack, 3, 4); }
+
+// ---- generated textures -------------------------------------------------------
+
+struct Rgb {
+    double r, g, b;
+};
+Rgb Mix(const Rgb& a, const Rgb& b, double f) {
+    f = std::clamp(f, 0.0, 1.0);
+    return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
+}
+Rgb Scale(const Rgb& a, double f) { return {a.r * f, a.g * f, a.b * f}; }
+
+// Value noise that tiles with the texture: cells across [0, 1).
+double Noise(double u, double v, int cells, uint32_t seed) {
+    const double x = u * cells, y = v * cells;
+    const int i = int(std::floor(x)), j = int(std::floor(y));
+    const double fx = x - i, fy = y - j;
+    auto h = [&](int a, int b) {
+        return Hash01(uint32_t(((a % cells) + cells) % cells), uint32_t(((b % cells) + cells) % cells),
+                      seed);
+    };
+    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const double top = h(i, j) + (h(i + 1, j) - h(i, j)) * sx;
+    const double bottom = h(i, j + 1) + (h(i + 1, j + 1) - h(i, j + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+double Fbm(double u, double v, int cells, uint32_t seed, int octaves = 4) {
+    double sum = 0, amp = 0.5, norm = 0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amp * Noise(u, v, cells << o, seed + uint32_t(o));
+        norm += amp;
+        amp *= 0.5;
+    }
+    return sum / norm;
+}
+
+template <typename F>
+ToolImage Paint(uint32_t width, uint32_t height, F colour) {
+    ToolImage im;
+    im.width = width;
+    im.height = height;
+    im.format = 0x1907;  // GL_RGB
+    im.type = 0x1401;    // GL_UNSIGNED_BYTE
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const Rgb c = colour((x + 0.5) / width, (y + 0.5) / height);
+            for (double k : {c.r, c.g, c.b})
+                im.pixels.push_back(uint8_t(std::lround(std::clamp(k, 0.0, 1.0) * 255)));
+        }
+    return im;
+}
+
+// u across the road, v along it.
+ToolImage RoadImage() {
+    return Paint(128, 256, [](double u, double v) {
+        Rgb c = Scale({0.36, 0.36, 0.38}, 0.85 + 0.3 * Fbm(u, v, 16, 31));
+        const double wear = std::exp(-std::pow((std::fabs(u - 0.5) - 0.22) / 0.06, 2));
+        c = Scale(c, 1.0 - 0.12 * wear);
+        const bool edge = (u > 0.04 && u < 0.075) || (u > 0.925 && u < 0.96);
+        const bool dash = u > 0.488 && u < 0.512 && v < 0.5;
+        if (edge || dash) c = Mix(c, {0.92, 0.92, 0.88}, 0.85 + 0.15 * Fbm(u, v, 32, 37));
+        return c;
+    });
+}
+
+// u from the road's edge (0) to the wall (1): a kerb, then grass.
+ToolImage VergeImage() {
+    return Paint(64, 128, [](double u, double v) {
+        if (u < 0.16) return int(v * 8) % 2 ? Rgb{0.85, 0.12, 0.1} : Rgb{0.92, 0.92, 0.9};
+        const double n = Fbm(u, v, 8, 41);
+        return Mix({0.22, 0.42, 0.14}, {0.38, 0.5, 0.2}, n);
+    });
+}
+
+// u along the wall, v up it from the road: panels of red and white on a base.
+ToolImage WallImage() {
+    return Paint(128, 64, [](double u, double v) {
+        const double n = 0.9 + 0.2 * Fbm(u, v, 8, 53);
+        if (v < 0.18) return Scale({0.45, 0.45, 0.44}, n);
+        if (v > 0.86) return Scale({0.7, 0.7, 0.68}, n);
+        const bool red = int(u * 4) % 2 == 0;
+        return Scale(red ? Rgb{0.8, 0.14, 0.12} : Rgb{0.93, 0.93, 0.9}, n);
+    });
+}
+
+ToolImage LandImage() {
+    return Paint(256, 256, [](double u, double v) {
+        const double patch = Fbm(u, v, 4, 61, 3), fine = Fbm(u, v, 32, 67, 2);
+        Rgb c = Mix({0.25, 0.43, 0.16}, {0.46, 0.43, 0.24}, (patch - 0.35) * 2.2);
+        return Scale(c, 0.85 + 0.3 * fine);
+    });
+}
+
+ToolImage TreeImage() {
+    return Paint(64, 64, [](double u, double v) {
+        return Scale(Mix({0.1, 0.3, 0.1}, {0.2, 0.45, 0.15}, Fbm(u, v, 8, 71)), 0.8 + 0.3 * v);
+    });
+}
+
+ToolImage BarkImage() {
+    return Paint(32, 32, [](double u, double v) {
+        return Scale({0.4, 0.27, 0.15}, 0.75 + 0.4 * Noise(u, v * 0.25, 8, 73));
+    });
+}
+
+// Facades: a grid of windows.
+ToolImage BuildingImage() {
+    return Paint(128, 128, [](double u, double v) {
+        const double fu = u * 4 - std::floor(u * 4), fv = v * 4 - std::floor(v * 4);
+        const Rgb wall = Scale({0.72, 0.68, 0.6}, 0.9 + 0.15 * Fbm(u, v, 8, 79));
+        if (fu > 0.2 && fu < 0.8 && fv > 0.25 && fv < 0.75)
+            return Mix({0.16, 0.22, 0.35}, {0.45, 0.55, 0.7}, fv);
+        return wall;
+    });
+}
+
+// Rock up the slope (v), snow on top.
+ToolImage RockImage() {
+    return Paint(128, 128, [](double u, double v) {
+        const double n = Fbm(u, v, 8, 83);
+        const Rgb rock = Scale({0.45, 0.42, 0.38}, 0.75 + 0.5 * n);
+        return Mix(rock, {0.95, 0.95, 0.97}, (v + 0.25 * n - 0.72) * 6);
+    });
+}
+
+// Arena floor: one panel of a tile with seams and a painted ring.
+ToolImage FloorImage() {
+    return Paint(256, 256, [](double u, double v) {
+        Rgb c = Scale({0.55, 0.56, 0.58}, 0.88 + 0.2 * Fbm(u, v, 16, 89));
+        const double e = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+        if (e < 0.015) return Scale(c, 0.45);
+        const double r = std::hypot(u - 0.5, v - 0.5);
+        if (std::fabs(r - 0.3) < 0.012) return Rgb{0.9, 0.75, 0.1};
+        return c;
+    });
+}
+
+// The sky by elevation: t 0 at 20 degrees under the horizon, 1 at the zenith.
+struct SkyPalette {
+    Rgb zenith, horizon, below, cloud;
+    double clouds;
+};
+constexpr double kSkyLow = 20.0, kSkySpan = 110.0;
+ToolImage SkyImage(const SkyPalette& p, uint32_t seed) {
+    return Paint(256, 128, [&](double u, double v) {
+        const double el = v * kSkySpan - kSkyLow;
+        if (el < 0) return Mix(p.horizon, p.below, -el / 6.0);
+        Rgb c = Mix(p.horizon, p.zenith, std::pow(el / 90.0, 0.55));
+        const double band = std::clamp((el - 3.0) / 10.0, 0.0, 1.0) * std::clamp((55.0 - el) / 25.0, 0.0, 1.0);
+        const double n = Fbm(u, v * 0.5, 8, seed, 5);
+        const double cover = std::clamp((n - (1.0 - p.clouds)) * 4.0, 0.0, 1.0) * band;
+        return Mix(c, p.cloud, cover);
+    });
+}
+constexpr SkyPalette kSkies[kDomeCount] = {
+    {{0.16, 0.36, 0.75}, {0.72, 0.82, 0.92}, {0.5, 0.55, 0.5}, {0.97, 0.97, 0.97}, 0.45},
+    {{0.2, 0.42, 0.8}, {0.78, 0.86, 0.95}, {0.52, 0.56, 0.48}, {1.0, 1.0, 1.0}, 0.38},
+    {{0.1, 0.3, 0.62}, {0.62, 0.76, 0.86}, {0.42, 0.5, 0.52}, {0.92, 0.94, 0.96}, 0.3},
+    {{0.16, 0.14, 0.38}, {0.92, 0.58, 0.36}, {0.4, 0.3, 0.28}, {0.96, 0.76, 0.62}, 0.4},
+    {{0.05, 0.06, 0.2}, {0.36, 0.3, 0.5}, {0.18, 0.16, 0.22}, {0.55, 0.5, 0.65}, 0.3},
+};
+
+std::string SkyTexture(int dome) { return "k3sky" + std::to_string(dome); }
+
+}  // namespace
+
+bool ToolCourseBuildPack(int courseIndex, ToolPack* pack, std::string* error) {
+    *pack = ToolPack{};
+    if (courseIndex < 0 || courseIndex >= kCourseIndices) return Fail(error, "no such course index");
+    const PackRow& row = kPackRows[courseIndex];
+    std::vector<PartGeo> parts;
+    const bool built = courseIndex < 5 ? BuildRoadParts(courseIndex, &parts, error)
+                                       : BuildArenaPart(courseIndex, &parts, error);
+    if (!built) return false;
+    for (const PartGeo& g : parts) {
+        AddSkip(pack);
+        ToolPackAddModel(pack, MakeModel(g.a, row.unit));
+        if (!row.hasB) continue;
+        AddSkip(pack);
+        ToolPackAddModel(pack, MakeModel(g.b, row.unit));
+    }
+    ToolPackAddEnd(pack);
+    return true;
+}
+
+const char* ToolCoursePackName(int courseIndex) {
+    return courseIndex >= 0 && courseIndex < kCourseIndices ? kPackRows[courseIndex].name : nullptr;
+}
+
+const char* ToolCourseDomeName(int dome) {
+    return dome >= 0 && dome < kDomeCount ? kDomeRows[dome].name : nullptr;
+}
+
+float ToolCourseDomeRadius(int dome) {
+    return dome >= 0 && dome < kDomeCount ? kDomeRows[dome].radius : 0.0f;
+}
+
+bool ToolCourseBuildDome(int dome, ToolPack* pack) {
+    *pack = ToolPack{};
+    if (dome < 0 || dome >= kDomeCount) return false;
+    const DomeRow& row = kDomeRows[dome];
+    const double R = row.radius / row.scale, gy = kDomeGround / row.scale;
+    constexpr int kStacks = 10, kSlices = 24;
+    Geo sky, land;
+    auto at = [&](int i, int k) {
+        const double el = (-kSkyLow + kSkySpan * i / kStacks) * kPi / 180.0;
+        const double az = 2 * kPi * k / kSlices;
+        return V{R * std::cos(el) * std::cos(az), R * std::sin(el), R * std::cos(el) * std::sin(az),
+                 2.0 * k / kSlices, double(i) / kStacks};
+    };
+    for (int i = 0; i < kStacks; ++i)
+        for (int k = 0; k < kSlices; ++k) {
+            const V a = at(i, k), b = at(i, k + 1), c = at(i + 1, k + 1), d = at(i + 1, k);
+            const double in[3] = {-(a.x + c.x) / 2, -(a.y + c.y) / 2, -(a.z + c.z) / 2};
+            if (i + 1 == kStacks) {
+                Tri(&sky, a, b, d, in);  // the top ring meets at the zenith
+            } else {
+                Quad(&sky, a, b, c, d, in);
+            }
+        }
+    // Ground under the sky out to its foot, below every course's terrain.
+    const double rg = std::sqrt(R * R - gy * gy) * 0.995, tile = 4000.0 / row.scale;
+    for (int k = 0; k < kSlices; ++k) {
+        const double a0 = 2 * kPi * k / kSlices, a1 = 2 * kPi * (k + 1) / kSlices;
+        auto p = [&](double a) {
+            const double x = rg * std::cos(a), z = rg * std::sin(a);
+            return V{x, gy, z, x / tile, z / tile};
+        };
+        Tri(&land, {0, gy, 0, 0, 0}, p(a0), p(a1), kUp);
+    }
+    ToolModel m;
+    ToolModelNode node;
+    node.id = 1;
+    node.surfaces.push_back(MakeSurface(1, SkyTexture(dome).c_str(), sky, 1.0, 0.45f, 0.0f));
+    node.surfaces.push_back(MakeSurface(2, "k3land", land, 1.0, 0.3f, 0.0f));
+    m.nodes.push_back(std::move(node));
+    AddSkip(pack);
+    ToolPackAddModel(pack, m);
+    ToolPackAddEnd(pack);
+    return true;
+}
+
+bool ToolWriteCourseModels(const std::string& dataDir, std::vector<std::string>* written,
+                           std::string* error) {
+    auto note = [&](const std::string& name) {
+        if (written) written->push_back(name);
+    };
+    for (int i = 0; i < kCourseIndices; ++i) {
+        ToolPack pack;
+        std::string why;
+        if (!ToolCourseBuildPack(i, &pack, &why))
+            return Fail(error, std::string(kPackRows[i].name) + ": " + why);
+        const std::string name = std::string("MOD/") + kPackRows[i].name + ".mod";
+        if (!ToolWritePack(dataDir + "/" + name, pack)) return Fail(error, "cannot write " + name);
+        note(name);
+    }
+    for (int d = 0; d < kDomeCount; ++d) {
+        ToolPack pack;
+        ToolCourseBuildDome(d, &pack);
+        const std::string name = std::string("MOD/") + kDomeRows[d].name + ".mod";
+        if (!ToolWritePack(dataDir + "/" + name, pack)) return Fail(error, "cannot write " + name);
+        note(name);
+    }
+    std::vector<std::pair<std::string, ToolImage>> textures = {
+        {"k3road", RoadImage()},   {"k3verge", VergeImage()}, {"k3wall", WallImage()},
+        {"k3land", LandImage()},   {"k3tree", TreeImage()},   {"k3bark", BarkImage()},
+        {"k3bldg", BuildingImage()}, {"k3rock", RockImage()}, {"k3floor", FloorImage()}};
+    for (int d = 0; d < kDomeCount; ++d)
+        textures.push_back({SkyTexture(d), SkyImage(kSkies[d], 101 + uint32_t(d))});
+    for (const auto& t : textures) {
+        const std::string name = "TEX/" + t.first + ".tex";
+        if (!ToolWriteTexture(dataDir + "/" + name, t.second)) return Fail(error, "cannot write " + name);
+        note(name);
+    }
+    return true;
+}
+
+bool ToolMakeCourseModels(const std::string& root) {
+    std::vector<std::string> written;
+    std::string error;
+    if (!ToolWriteCourseModels(root + "/Data", &written, &error)) {
+        std::fprintf(stderr, "k3-mkdata: course models: %s\n", error.c_str());
+        return false;
+    }
+    for (const std::string& name : written) std::printf("k3-mkdata: wrote Data/%s\n", name.c_str());
     return true;
 }

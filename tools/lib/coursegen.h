@@ -1,8 +1,8 @@
 // Generated courses. One description per collision layout: a closed
 // centreline with its width, heights and features, carrying one or more road
 // lines. From it come the road-node lines, every collision mesh on the layout
-// and, later, the course models (made of the same sections, so a drawn road
-// can use the very vertices of the collision ground).
+// and the course models (made of the same sections, so the drawn road uses
+// the very vertices of the collision ground).
 //
 // Names and grids come from the game's own tables (CollFileTable,
 // AiRoadFileTable, RcrGridTable, RaceFinishLineTable).
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/lib/clwriter.h"
+#include "tools/lib/packwriter.h"
 #include "tools/lib/roadwriter.h"
 
 // A corner of the centreline: the road runs straight from corner to corner and
@@ -135,3 +136,24 @@ ToolCourseSeam ToolCourseSeamOf(int courseId);
 // file name goes to written; false with a message on the first failure.
 bool ToolWriteCourses(const std::string& dir, std::vector<std::string>* written,
                       std::string* error);
+
+// Course models. The pack of a course index 0..7 in the course loader's chunk
+// order (a skip chunk at every texture-set place, then the model): one node
+// per part in model units (world / course scale), the road on the very
+// vertices of the collision ground of its stretch, verges, walls where the
+// collision walls stand and terrain beyond; object B the scenery. Indices 5
+// to 7 are the arenas, one part each.
+bool ToolCourseBuildPack(int courseIndex, ToolPack* pack, std::string* error = nullptr);
+const char* ToolCoursePackName(int courseIndex);  // null outside 0..7
+// Dome 0..4: a sky with its ground, enclosing the courses it serves at the
+// scale the loader gives it (world radius below) and inside the far plane.
+bool ToolCourseBuildDome(int dome, ToolPack* pack);
+const char* ToolCourseDomeName(int dome);
+float ToolCourseDomeRadius(int dome);
+// Writes the packs into dataDir/MOD and their surface textures into
+// dataDir/TEX (dataDir is the game's "Data" folder).
+bool ToolWriteCourseModels(const std::string& dataDir, std::vector<std::string>* written,
+                           std::string* error);
+// k3-mkdata's step: the above below root/Data, each file reported; false
+// after printing the failure.
+bool ToolMakeCourseModels(const std::string& root);
