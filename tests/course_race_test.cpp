@@ -10,6 +10,7 @@
 #include "k3/race/race.h"
 #include "k3/race/rcr.h"
 #include "platform/plat.h"
+#include "tests/support/harness_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/harness/harness.h"
 
@@ -54,22 +55,7 @@ double LapSeconds() {
     return t;
 }
 
-class CourseRaceTest : public ::testing::TestWithParam<LapCase> {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(HarnessWriteData(dir_.path()));
-        PlatUseManualClock(true, 777);
-        window_ = HarnessOpen();
-        ASSERT_NE(window_, nullptr);
-    }
-    void TearDown() override {
-        HarnessClose(window_);
-        PlatUseManualClock(false);
-    }
-    TempDir dir_;
-    WorkingDir cwd_{dir_.path()};
-    PlatWindow* window_ = nullptr;
-};
+class CourseRaceTest : public HarnessFixture<::testing::TestWithParam<LapCase>, 777> {};
 
 }  // namespace
 

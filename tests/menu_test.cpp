@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "gwlib/src/gfx.h"
+#include "gwlib/src/tex.h"
 #include "k3/race/race.h"
 #include "k3/combat/se.h"
 #include "k3/shell/app.h"
@@ -77,7 +78,7 @@ protected:
     void SetUp() override {
         cwd_ = std::make_unique<WorkingDir>(data_->path());
         std::error_code ec;
-        fs::remove(kRecCourseRecordPath, ec);
+        fs::remove("Data/vorkan2.01.ini", ec);  // the game's "./data/" is this folder
         fs::remove("Data/password.txt", ec);
         for (const auto& e : fs::directory_iterator("Data/demo", ec)) fs::remove(e.path(), ec);
         window_ = HarnessOpen();
@@ -664,6 +665,62 @@ TEST_F(MenuTest, ReplayRequestIsTakenOnce) {
     Frame();
     EXPECT_EQ(GameGetScene(), kSceneRace);
     EXPECT_EQ(RaceGetContext()->kind, 1);
+}
+
+TEST_F(MenuTest, EveryMenuPackOpensInItsLayoutSize) {
+    auto pow2 = [](int v) { return v > 0 && (v & (v - 1)) == 0; };
+    for (int slot = 0; slot < kMenuNamedSlots; ++slot) {
+        MenuLoadTexture(slot);
+        const TextureSet* set = MenuGetTexture(slot);
+        ASSERT_NE(set, nullptr) << MenuTextureNames[slot];
+        int images = 1;
+        for (const MenuArtSheet& sheet : MenuArtSheets)
+            if (sheet.slot == slot) images = std::max(images, sheet.firstImage + sheet.images);
+        ASSERT_EQ(set->count, images) << MenuTextureNames[slot];
+        for (int i = 0; i < set->count; ++i) {
+            const Texture* t = set->textures[i];
+            ASSERT_NE(t, nullptr) << MenuTextureNames[slot] << " image " << i;
+            EXPECT_TRUE(pow2(t->width) && pow2(t->height)) << MenuTextureNames[slot];
+            int w = 256, h = 256;
+            for (const MenuArtSheet& sheet : MenuArtSheets)
+                if (sheet.slot == slot && i >= sheet.firstImage && i < sheet.firstImage + sheet.images) {
+                    w = sheet.width;
+                    h = sheet.height;
+                }
+            EXPECT_EQ(t->width, w) << MenuTextureNames[slot] << " image " << i;
+            EXPECT_EQ(t->height, h) << MenuTextureNames[slot] << " image " << i;
+        }
+    }
+    // Every piece of the layout lies inside its texture.
+    for (const MenuArtPiece& p : MenuArtLayout) {
+        const Texture* t = MenuGetTexture(p.slot)->textures[p.image];
+        EXPECT_LE(p.src.x + p.src.w, t->width) << MenuTextureNames[p.slot];
+        EXPECT_LE(p.src.y + p.src.h, t->height) << MenuTextureNames[p.slot];
+    }
+    MenuLoadTexture(105);  // no name: stays empty
+    MenuLoadTexture(-1);
+    MenuLoadTexture(106);
+    EXPECT_FALSE(MenuIsTextureLoaded(105));
+    EXPECT_EQ(MenuLoadedTextureCount(), kMenuNamedSlots);
+    MenuExit();
+    EXPECT_EQ(MenuLoadedTextureCount(), 0);
+}
+
+TEST(MenuArt, RefusesWhatItCannotDraw) {
+    std::vector<ToolImage> images;
+    std::string error;
+    EXPECT_FALSE(ToolMakeMenuArt(105, &images, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ToolMakeMenuArt(-1, &images, &error));
+    ToolImage pic;
+    EXPECT_FALSE(ToolMakeCoursePicture(27, 128, &pic, &error));
+    ASSERT_TRUE(ToolMakeCoursePicture(3, 64, &pic, &error)) << error;
+    EXPECT_EQ(pic.width, 64u);
+    // A top view: road, verge and walls in more than a few colours.
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < pic.pixels.size(); i += 4)
+        colours.insert(uint32_t(pic.pixels[i]) << 16 | pic.pixels[i + 1] << 8 | pic.pixels[i + 2]);
+    EXPECT_GT(colours.size(), 20u);
 }
 
 TEST_F(MenuTest, BlinkAlphaCycle) {

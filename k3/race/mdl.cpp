@@ -95,11 +95,11 @@ void FreeRecord(MdlModelRecord* rec) {
     }
 }
 
-ModelObject* ReadModel(FILE* pack) {
+ModelObject* ReadModel(FILE* pack, float scale) {
     auto* m = static_cast<ModelObject*>(PfReadModelChunk(pack, PF_CHUNK_MODEL));
     if (m) {
         PfPrepareModel(m, -16, 0);
-        PfSetObjectScale(m, g_scale, g_scale, g_scale);
+        PfSetObjectScale(m, scale, scale, scale);
     }
     return m;
 }
@@ -115,21 +115,7 @@ void LoadMech(int m) {
     if (!name) return;
     MdlModelRecord* rec = &g_records.row[g_class][m];
     FreeRecord(rec);
-    PfSetDataDir(PF_DIR_MOD);
-    FILE* pack = PfOpenModelFile(name);
-    if (!pack) return;
-    rec->textureSet[0] = ReadTextureSet(pack);
-    rec->model[0] = ReadModel(pack);
-    rec->textureSet[1] = ReadTextureSet(pack);
-    rec->model[1] = ReadModel(pack);
-    rec->textureSet[2] = ReadTextureSet(pack);
-    rec->model[2] = ReadModel(pack);
-    rec->model[3] = ReadModel(pack);
-    for (TrackTable*& clip : rec->clip)
-        clip = static_cast<TrackTable*>(PfReadModelChunk(pack, PF_CHUNK_TRACKS));
-    PfCloseModelFile(pack);
-    PfSetDataDir(PF_DIR_TEX);
-    PfLoadPackTextures(name, rec->textureSet, 3);
+    MdlReadMechPack(name, g_scale, rec->textureSet, rec->model, rec->clip);
 }
 
 void EndAction(int n, MdlAnim* a, bool stopDash) {
@@ -463,4 +449,24 @@ MdlAnim* MdlGetAnim(int n) { return IsRacer(n) ? &g_anim[n] : nullptr; }
 const MdlModelRecord* MdlGetRecord(int courseClass, int mech) {
     if (courseClass < 0 || courseClass >= kMdlClasses || !IsMech(mech)) return nullptr;
     return &g_records.row[courseClass][mech];
+}
+
+bool MdlReadMechPack(const char* name, float scale, TextureSet* textureSet[3],
+                     ModelObject* model[kMdlLevels], TrackTable* clip[kMdlClips]) {
+    PfSetDataDir(PF_DIR_MOD);
+    FILE* pack = PfOpenModelFile(name);
+    if (!pack) return false;
+    textureSet[0] = ReadTextureSet(pack);
+    model[0] = ReadModel(pack, scale);
+    textureSet[1] = ReadTextureSet(pack);
+    model[1] = ReadModel(pack, scale);
+    textureSet[2] = ReadTextureSet(pack);
+    model[2] = ReadModel(pack, scale);
+    model[3] = ReadModel(pack, scale);
+    for (int c = 0; c < kMdlClips; ++c)
+        clip[c] = static_cast<TrackTable*>(PfReadModelChunk(pack, PF_CHUNK_TRACKS));
+    PfCloseModelFile(pack);
+    PfSetDataDir(PF_DIR_TEX);
+    PfLoadPackTextures(name, textureSet, 3);
+    return true;
 }

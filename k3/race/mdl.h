@@ -110,6 +110,11 @@ struct MdlModelRecord {
     ModelObject* extra[2];  // never loaded; freed when set
 };
 
+// Reads a mech pack in its chunk order: texture sets (their places stay empty),
+// four detail levels at the given scale, seven clips. False when it does not open.
+bool MdlReadMechPack(const char* name, float scale, TextureSet* textureSet[3],
+                     ModelObject* model[kMdlLevels], TrackTable* clip[kMdlClips]);
+
 // One per racer.
 struct MdlAnim {
     int32_t spare0;

@@ -35,18 +35,6 @@ void FreeRecord(ShowRecord* r) {
     FreeEach(r->motion, PfFreeTracks);
 }
 
-ModelObject* ReadModel(FILE* pack) {
-    auto* m = static_cast<ModelObject*>(PfReadModelChunk(pack, PF_CHUNK_MODEL));
-    if (m) PfSetObjectScale(m, kShowModelScale, kShowModelScale, kShowModelScale);
-    return m;
-}
-
-// A texture-set place holds no object the pack reader knows: its chunk is
-// passed over and the field stays empty, as in the race's loader.
-TextureSet* ReadTextureSet(FILE* pack) {
-    PfReadModelChunk(pack, 0);
-    return nullptr;
-}
 }  // namespace
 
 void ShowFreeAll() {
@@ -59,21 +47,7 @@ bool ShowLoadMech(int32_t mech) {
     const char* name = MechModelTable[mech][kLandClass];
     ShowRecord* r = &g_records[mech];
     FreeRecord(r);
-    PfSetDataDir(PF_DIR_MOD);
-    FILE* pack = PfOpenModelFile(name);
-    if (!pack) return false;
-    r->textureSet[0] = ReadTextureSet(pack);
-    r->model[0] = ReadModel(pack);
-    r->textureSet[1] = ReadTextureSet(pack);
-    r->model[1] = ReadModel(pack);
-    r->textureSet[2] = ReadTextureSet(pack);
-    r->model[2] = ReadModel(pack);
-    r->model[3] = ReadModel(pack);
-    for (TrackTable*& t : r->motion)
-        t = static_cast<TrackTable*>(PfReadModelChunk(pack, PF_CHUNK_TRACKS));
-    PfCloseModelFile(pack);
-    PfSetDataDir(PF_DIR_TEX);
-    PfLoadPackTextures(name, r->textureSet, 3);
+    if (!MdlReadMechPack(name, kShowModelScale, r->textureSet, r->model, r->motion)) return false;
     return true;
 }
 
