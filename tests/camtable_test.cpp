@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "k3/combat/trail.h"
 #include "k3/race/ai.h"
 #include "k3/race/ctl.h"
 #include "k3/race/race.h"
@@ -32,9 +33,19 @@ protected:
     WorkingDir cwd_{dir_.path()};
 };
 
-int TrailResets(const std::string& owner) {
+// Each of the four trails gets a sample; afterwards, how many of an owner's
+// two were emptied.
+void FillTrails() {
+    const TrailSample sample{};
+    for (int owner = 0; owner < 2; ++owner)
+        for (int slot = 0; slot < 2; ++slot) {
+            TrailEnable(owner, slot);
+            TrailPush(owner, &sample, slot);
+        }
+}
+int TrailResets(int owner) {
     int n = 0;
-    for (const std::string& c : PlaceholderCalls()) n += c == "TrailReset(" + owner + ")";
+    for (int slot = 0; slot < 2; ++slot) n += TrailGetRecord(owner, slot)->count == 0;
     return n;
 }
 
@@ -122,10 +133,10 @@ TEST_F(CamTableTest, ACutToAnotherFixedCameraResetsTheTrailsOnce) {
         int key, resets;
     } steps[] = {{201, 4}, {201, 0}, {9, 0}, {201, 0}, {204, 4}, {0, 0}, {201, 4}};
     for (const Step& s : steps) {
-        PlaceholderClearCalls();
+        FillTrails();
         AiGetFixedCamera(s.key, eye, nullptr, &zoom);
-        EXPECT_EQ(TrailResets("0") + TrailResets("1"), s.resets) << s.key;
-        EXPECT_EQ(TrailResets("0"), TrailResets("1"));
+        EXPECT_EQ(TrailResets(0) + TrailResets(1), s.resets) << s.key;
+        EXPECT_EQ(TrailResets(0), TrailResets(1));
     }
 }
 
@@ -277,7 +288,7 @@ void ReplayCuts(int courseId, bool mirrored, int lastNode, const std::vector<int
     int last = -1;
     for (int f = 0; f < frames; ++f) {
         const int nodeBefore = r->node[0];
-        PlaceholderClearCalls();
+        FillTrails();
         int32_t code = 0;
         ASSERT_TRUE(HarnessFrame(HarnessPads{}, &code));
         const uint32_t view = ctx->controls[ctx->watched].viewMode;
@@ -285,7 +296,7 @@ void ReplayCuts(int courseId, bool mirrored, int lastNode, const std::vector<int
             ASSERT_EQ(int(view), ZoneOf(AiGetRoadRow(), nodeBefore)) << "node " << nodeBefore;
         }
         RcamApplyView(ctx->watched);
-        const int resets = TrailResets("0") + TrailResets("1");
+        const int resets = TrailResets(0) + TrailResets(1);
         const AiCameraRecord* cam = FixedCamera(view);
         if (!cam) {
             EXPECT_EQ(resets, 0) << "view " << view;

@@ -14,6 +14,7 @@
 
 #include "gwlib/src/obj.h"
 #include "gwlib/src/tex.h"
+#include "k3/combat/wpn.h"
 #include "k3/race/ai.h"
 #include "k3/race/coll.h"
 #include "k3/race/race.h"
@@ -417,6 +418,7 @@ TEST_F(CourseLoadTest, LightValuesPerMode) {
 
 TEST(CourseTargets, StandFallAndOutOfRange) {
     PlaceholderClearCalls();
+    WpnInitObjectSparks();
     for (int t : {0, 12, -5}) {
         EXPECT_EQ(CourseIsTargetAlive(t), 0) << t;
         EXPECT_EQ(CourseGetTargetPos(t), nullptr) << t;
@@ -434,7 +436,10 @@ TEST(CourseTargets, StandFallAndOutOfRange) {
     CourseHitTarget(4, 1);
     EXPECT_EQ(CourseIsTargetAlive(4), 0);
     CourseHitTarget(4, 5);  // a fallen target takes no more hits
-    EXPECT_EQ(PlaceholderCalls(), std::vector<std::string>{"WpnSpawnObjectSparks(3)"});
+    // The fall starts target 4's spark (slot 3), raised above the target.
+    for (int slot = 0; slot < kWpnObjectSparks; ++slot)
+        EXPECT_EQ(WpnGetObjectSpark(slot)->active, slot == 3 ? 1 : 0) << slot;
+    EXPECT_EQ(WpnGetObjectSpark(3)->pos[1], p[1] + 15.0f);
     CourseHitTarget(0, 3);
     CourseHitTarget(12, 3);
     for (int t = 1; t <= kCourseTargets; ++t) CourseHitTarget(t, 3);

@@ -1,5 +1,6 @@
 #include "k3/race/ctl.h"
 
+#include "k3/combat/fx.h"
 #include "k3/combat/lock.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,6 @@ Words GetPad(int pad) {
     Words w;
     CtlGetPad(pad, &w.held, &w.pressed, &w.released, &w.stickX, &w.stickY, &w.analogA, &w.analogB);
     return w;
-}
-
-int Count(const std::string& call) {
-    const auto& calls = PlaceholderCalls();
-    return int(std::count(calls.begin(), calls.end(), call));
 }
 
 // A live race context of the race module with the keyboard bound as the system
@@ -582,26 +578,30 @@ TEST_F(CtlTest, SeaAndSkyMappings) {
 }
 
 TEST_F(CtlTest, WeaponsOnlyInCombatRaces) {
+    // The weapon slots count the requests that reach them.
+    FxExit();
+    const auto fires = [] { return FxGetRequestCount(0, 0) + FxGetRequestCount(0, 1); };
+    const auto releases = [] { return FxGetRequestCount(0, 2); };
     PfSetPadFeed(0, true);
     PfFeedPad(0, 0, 0, kC | kV);
     HumanFrame();
-    EXPECT_EQ(Count("FxFire(0)") + Count("FxRelease(0)"), 0);
+    EXPECT_EQ(fires() + releases(), 0);
     ctx_->combat = 1;
     HumanFrame();  // primary held; the special is held on, not pressed
-    EXPECT_EQ(Count("FxFire(0)"), 1);
+    EXPECT_EQ(fires(), 1);
     PfFeedPad(0, 0, 0, kV);
     HumanFrame();  // primary let go
-    EXPECT_EQ(Count("FxFire(0)"), 1);
+    EXPECT_EQ(fires(), 1);
     PfFeedPad(0, 0, 0, kV | kC);
     HumanFrame();
-    EXPECT_EQ(Count("FxFire(0)"), 2);
+    EXPECT_EQ(fires(), 2);
     PfFeedPad(0, 0, 0, 0);
     HumanFrame();
     PfFeedPad(0, 0, 0, kV);
     HumanFrame();
     // A special press fires when the lock-on allows it.
-    EXPECT_EQ(Count("FxFire(0)"), LockCanFire() ? 3 : 2);
-    EXPECT_EQ(Count("FxRelease(0)"), 3);
+    EXPECT_EQ(fires(), LockCanFire() ? 3 : 2);
+    EXPECT_EQ(releases(), 3);
 }
 
 TEST_F(CtlTest, ComputerThrottleOnceDecided) {

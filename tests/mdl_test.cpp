@@ -26,6 +26,7 @@
 #include "k3/shell/placeholder.h"
 #include "k3/shell/sound.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/lock_fixture.h"
 #include "tests/support/mot_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/datadir.h"
@@ -53,7 +54,7 @@ protected:
     void TearDown() override {
         MdlFree();
         MdlReset();
-        PlaceholderClearRacerAnswers();
+        LockTestClear();
         GlTest::TearDown();
     }
 
@@ -252,7 +253,7 @@ TEST_F(MdlTest, SpecialActionHoldDrainReverseEnd) {
         Load({c.mech, 1}, c.mode);
         ASSERT_EQ(Rec(c.mech).clip[3]->keyCount, 20u);
         RcrGetState(0)->computer = c.computer ? 1 : 0;
-        PlaceholderSetLockTarget(0, c.target);
+        LockTestSetTarget(0, c.target);
         SysClearSeRequestLog();
         MdlRequestClip(0, 3);
         MdlRequestClip(0, 3);
@@ -262,13 +263,16 @@ TEST_F(MdlTest, SpecialActionHoldDrainReverseEnd) {
         EXPECT_EQ(sounds, (c.mech == 2 ? Calls{} : Calls{"0"})) << c.what << ": once, racer 0's";
         EXPECT_EQ(MotCallArgs("HudStartCutIn"), Calls{"0"}) << c.what;
         int step = 0;
+        int32_t used = 0;
         for (const Phase& p : c.phases) {
-            PlaceholderSetChargeRatio(0, p.ratio);
+            LockTestSetCharge(0, p.ratio);
+            const int32_t before = LockGetRecord(0)->charge;
             for (int i = 0; i < p.updates; ++i) MdlUpdate(0);
+            used += before - LockGetRecord(0)->charge;
             const std::string what = std::string(c.what) + ", phase " + std::to_string(step++);
             EXPECT_EQ(MdlGetAnim(0)->actionFrame, p.actionFrame) << what;
             EXPECT_EQ(MdlIsCrashing(0), p.action) << what;
-            EXPECT_EQ(PlaceholderChargeUsed(0), p.chargeUsed) << what;
+            EXPECT_EQ(used, p.chargeUsed) << what;
             EXPECT_EQ(RcrGetDash(0), p.dash) << what;
         }
     }
@@ -300,7 +304,7 @@ TEST_F(MdlTest, NoUpdateWhileAirborneOrSideStepping) {
         r->airborne = c.airborne;
         r->sideStepCooldown = c.cooldown;
         r->speed = 20;
-        PlaceholderSetChargeRatio(0, 1);
+        LockTestSetCharge(0, 1);
         MdlRequestClip(0, 3);
         MdlRequestClip(0, 2);
         MdlUpdate(0);
@@ -311,12 +315,15 @@ TEST_F(MdlTest, NoUpdateWhileAirborneOrSideStepping) {
     // Blade mechs out of their action switch both trails off every update.
     MdlResetRacer(0);
     RcrGetState(0)->airborne = 0;
-    PlaceholderClearCalls();
+    for (int slot = 0; slot < 2; ++slot) TrailEnable(0, slot);
     MdlUpdate(0);
-    EXPECT_EQ(MotCallArgs("TrailDisable"), (Calls{"0", "0"}));
+    EXPECT_FALSE(TrailIsEnabled(0, 0));
+    EXPECT_FALSE(TrailIsEnabled(0, 1));
     Load({2});
+    for (int slot = 0; slot < 2; ++slot) TrailEnable(0, slot);
     MdlUpdate(0);
-    EXPECT_TRUE(MotCallArgs("TrailDisable").empty());
+    EXPECT_TRUE(TrailIsEnabled(0, 0));
+    EXPECT_TRUE(TrailIsEnabled(0, 1));
 }
 
 // ---- loading ------------------------------------------------------------------------
@@ -476,7 +483,7 @@ TEST_F(MdlTest, BadPacksNeverCrash) {
     for (const Case& c : cases) {
         ASSERT_TRUE(ToolWritePack(mod + MechModelTable[c.mech][0] + ".mod", c.pack));
         Load({c.mech});
-        PlaceholderSetChargeRatio(0, 1);
+        LockTestSetCharge(0, 1);
         RcrGetState(0)->speed = 50;
         for (int clip : {0, 6, 3, 2}) {
             MdlRequestClip(0, clip);
@@ -495,8 +502,8 @@ TEST_F(MdlTest, BadPacksNeverCrash) {
                                   return tracks(8, c, 0);
                               })));
     Load({8});
-    PlaceholderSetLockTarget(0, true);
-    PlaceholderSetChargeRatio(0, 1);
+    LockTestSetTarget(0, true);
+    LockTestSetCharge(0, 1);
     MdlGetAnim(0)->clip = 0;
     RcrGetState(0)->speed = 50;
     MdlRequestClip(0, 3);
@@ -643,14 +650,21 @@ TEST_F(MdlTest, ActionLayersTheLimbsAndFeedsTheBladeTrail) {
     RaceGetContext()->kind = 1;  // a recorded run: samples in window coordinates
     MdlAnim* a = MdlGetAnim(0);
     auto draw = [&] { return Shot(0, 60, 220, 40); };
+    for (int slot = 0; slot < 2; ++slot) TrailDisable(0, slot);
     const Image body = draw();
+    EXPECT_FALSE(TrailIsEnabled(0, 1));
     MdlRequestClip(0, 3);
     a->actionFrame = 6;
     const Image action = draw();
     EXPECT_GT(Differing(body, action), 100) << "the arms take the action's pose";
-    EXPECT_EQ(MotCallArgs("TrailEnable"), Calls{"0"});
+    EXPECT_TRUE(TrailIsEnabled(0, 1)) << "the viewer's trail";
+    EXPECT_FALSE(TrailIsEnabled(0, 0));
+    EXPECT_EQ(TrailGetRecord(0, 1)->count, 1u) << "one sample pushed";
     TrailSample s{};
     ASSERT_TRUE(MdlBuildTrailSample(0, 1, &s));
+    for (int p = 0; p < 4; ++p)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(TrailGetRecord(0, 1)->sample[0].point[p][k], s.point[p][k]);
     for (const auto& p : s.point) {
         // Each point lies on the drawn blade.
         bool onMech = false;

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "k3/combat/lock.h"
 #include "k3/race/mdl.h"
 #include "k3/shell/dbg.h"
 #include "tests/support/mot_fixture.h"
+#include "tests/support/wpn_fixture.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ TEST_F(MotWallTest, PassThroughIsSlidWithoutTheFactor) {
     EXPECT_NEAR(r->sideSpeed, 0, 1e-4f);
     MotExpectVec(r->pos, -5.1f, 10, 0, 1e-4f, "put back, pushed off the wall");
     MotExpectVec(r->heading, 1, 0, 0, 1e-6f);
-    EXPECT_EQ(MotCountCalls("SparkSpawn"), 0) << "no spark on this path";
+    EXPECT_EQ(MotSparkBursts(), 0) << "no spark on this path";
     EXPECT_EQ(DbgGetTextCount(), 1) << "the wall's debug line is queued";
     // The capsule stays where the step left it.
     EXPECT_NEAR(r->body[0].start[0], 5 - 22.5f, 1e-4f);
@@ -76,13 +78,14 @@ TEST_F(MotWallTest, SweepHitAndSpeedFactor) {
     };
     for (const Case& c : cases) {
         PlaceholderClearCalls();
+        SparkInit();
         DbgClearText();
         RacerState* r = Moved(c.from, c.to, c.dx, c.speed);
         EXPECT_EQ(MotHitWalls(r, 0), c.hit) << c.what;
         EXPECT_NEAR(r->speed, c.wantSpeed, 1e-3f) << c.what;
         EXPECT_NEAR(r->sideSpeed, c.wantSide, 1e-4f) << c.what;
         EXPECT_NEAR(r->pos[0], c.wantX, 1e-4f) << c.what;
-        EXPECT_EQ(MotCountCalls("SparkSpawn"), c.sparks) << c.what;
+        EXPECT_EQ(MotSparkBursts(), c.sparks) << c.what;
         int32_t x = 0, y = 0;
         EXPECT_EQ(DbgGetTextCount(), 1) << c.what;
         EXPECT_NE(DbgGetText(0, &x, &y), nullptr) << c.what;
@@ -204,6 +207,7 @@ TEST_F(MotRacerTest, MassesShareTheImpulse) {
     };
     for (const Case& c : cases) {
         PlaceholderClearCalls();
+        SparkInit();
         Place(c.mechA, c.mechB);
         EXPECT_TRUE(MotHitRacers(a_, 1, 0));
         EXPECT_NEAR(a_->speed, c.wantA, 1e-4f) << c.mechA << c.mechB;
@@ -211,7 +215,7 @@ TEST_F(MotRacerTest, MassesShareTheImpulse) {
         EXPECT_NEAR(a_->sideSpeed, 0, 1e-6f);
         EXPECT_NEAR(b_->sideSpeed, 0, 1e-6f);
         EXPECT_EQ(b_->contact, 1);
-        EXPECT_EQ(MotCountCalls("SparkSpawn"), 1);
+        EXPECT_EQ(MotSparkBursts(), 1);
         // Put back, then pushed on along the heading by at least 0.1.
         const float push = std::fmax(c.wantA * 10 / 60, 0.1f);
         MotExpectVec(a_->pos, -2 + push, 0, 0, 1e-4f);
@@ -228,18 +232,19 @@ TEST_F(MotRacerTest, DashStunAndStillHistory) {
     MotExpectVec(a_->pos, 0, 0, 0, 0);
     EXPECT_EQ(b_->speed, 0);
     EXPECT_EQ(b_->contact, 1);
-    EXPECT_EQ(MotCountCalls("SparkSpawn"), 1);
+    EXPECT_EQ(MotSparkBursts(), 1);
 
     // Nobody touches while anyone is stunned.
     for (int stunned : {0, 1}) {
         PlaceholderClearCalls();
+        SparkInit();
         Place(0, 2);
-        PlaceholderSetStunTimer(stunned, 3);
+        WpnTestStun(stunned, 3);
         EXPECT_FALSE(MotHitRacers(a_, 1, 0));
         EXPECT_EQ(a_->speed, 30);
         EXPECT_EQ(b_->contact, 0);
-        EXPECT_EQ(MotCountCalls("SparkSpawn"), 0);
-        PlaceholderClearRacerAnswers();
+        EXPECT_EQ(MotSparkBursts(), 0);
+        WpnTestStun(stunned, 0);
     }
 
     // Equal newest history: not put back, pushed from where it stands.
@@ -347,14 +352,17 @@ TEST_F(MotRacerTest, CombatRam) {
         MotGetGripLand(0, nullptr, &a_->grip[0], &a_->grip[1], &a_->grip[2], &a_->grip[3]);
         a_->dash = 1;
         MdlGetAnim(0)->action = c.crashing ? 1 : 0;
+        // A ram quarters the rammed racer's charge (one cut per timer value).
+        LockInit(RaceGetContext());
+        RaceGetContext()->raceTimer = 1;
+        LockGetRecord(1)->charge = 100;
+        WpnTestStun(1, 0);
         MotMoveRacer(0, a_, 1, 0);
         EXPECT_EQ(MotCallArgs("HudStartCutIn"), c.cutIns) << c.what;
         EXPECT_EQ(a_->dash, c.ram ? 0 : 1) << c.what;
         EXPECT_EQ(b_->energy, c.ram ? 0.0f : 1.0f) << c.what;
-        EXPECT_EQ(MotCallArgs("WpnHitRacer"), c.ram ? std::vector<std::string>{"1"}
-                                                     : std::vector<std::string>{})
-            << c.what;
-        EXPECT_EQ(MotCountCalls("LockCutCharge"), c.ram ? 1 : 0) << c.what;
+        EXPECT_EQ(WpnGetStunTimer(1), c.ram ? 20 : 0) << c.what << ": the ram's hit";
+        EXPECT_EQ(LockGetRecord(1)->charge, c.ram ? 25 : 100) << c.what;
         EXPECT_EQ(a_->contact, c.mode == 8 ? 0 : 1) << c.what;
     }
     MdlReset();

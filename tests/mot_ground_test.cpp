@@ -273,6 +273,7 @@ TEST_F(MotGroundTest, JumpArc) {
     };
     for (const Case& c : cases) {
         PlaceholderClearCalls();
+        SparkInit();
         RacerState* r = Racer(0, 0, 0);
         r->jump = c.jump;
         r->jumpRamp = c.ramp;
@@ -287,7 +288,7 @@ TEST_F(MotGroundTest, JumpArc) {
         EXPECT_NEAR(MotUpdateJumpArc(r, c.y0, c.h, c.h2), c.want, 1e-3f) << c.what;
         EXPECT_EQ(r->jump, c.wantJump) << c.what;
         EXPECT_EQ(r->arcFrames, c.wantFrames) << c.what;
-        EXPECT_EQ(MotCountCalls("SparkSpawn"), c.sparks) << c.what;
+        EXPECT_EQ(MotSparkBursts(), c.sparks) << c.what;
         if (c.wantJump == 0) {
             EXPECT_EQ(r->arcBase, 0) << c.what;
             EXPECT_EQ(r->arcUpSpeed, 0) << c.what;
@@ -327,6 +328,7 @@ TEST_F(MotGroundTest, JumpOnTheCourse) {
 
     // Landing from the arc: three bursts.
     PlaceholderClearCalls();
+    SparkInit();
     r = Racer(0, 30, 0);
     r->released = 1;
     r->jump = 1;
@@ -335,7 +337,7 @@ TEST_F(MotGroundTest, JumpOnTheCourse) {
     MotFollowGroundLand(r);
     EXPECT_EQ(r->jump, 0);
     EXPECT_NEAR(r->pos[1], 0, 1e-4f);
-    EXPECT_EQ(MotCountCalls("SparkSpawn"), 3);
+    EXPECT_EQ(MotSparkBursts(), 3);
 
     // Over a road deck above the first ground in the file: passes it up to
     // frame 5, then lands, on the ground.

@@ -544,7 +544,7 @@ TEST_F(MotStepTest, KnockedOutStopsInCombatModes) {
         r->energy = c.energy;
         MotMoveRacer(0, r, 1, 0);
         EXPECT_EQ(r->speed == 0, c.stops) << c.mode;
-        EXPECT_EQ(MotCountCalls("SparkSpawn"), c.stops ? 1 : 0) << c.mode;
+        EXPECT_EQ(MotSparkBursts(), c.stops ? 1 : 0) << c.mode;
     }
 }
 

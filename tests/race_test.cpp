@@ -15,7 +15,15 @@
 
 #include "gwlib/src/cam.h"
 #include "gwlib/src/gfx.h"
+#include "k3/combat/fx.h"
+#include "k3/combat/lock.h"
 #include "k3/combat/se.h"
+#include "k3/combat/shadow.h"
+#include "k3/combat/smoke.h"
+#include "k3/combat/spark.h"
+#include "k3/combat/trail.h"
+#include "k3/combat/water.h"
+#include "k3/combat/weather.h"
 #include "k3/race/ai.h"
 #include "k3/race/coll.h"
 #include "k3/race/ctl.h"
@@ -28,6 +36,7 @@
 #include "k3/shell/placeholder.h"
 #include "k3/shell/sound.h"
 #include "tests/support/mot_fixture.h"
+#include "tests/support/wpn_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/harness/harness.h"
 #include "tools/lib/clwriter.h"
@@ -95,11 +104,9 @@ protected:
         ASSERT_NE(window_, nullptr);
         ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
         PlaceholderClearCalls();
-        PlaceholderClearRacerAnswers();
     }
     void TearDown() override {
         RaceEnd();
-        PlaceholderClearRacerAnswers();
     }
 
     // A replay (kind 1 without a demo number) follows the live race it
@@ -136,58 +143,65 @@ PlatWindow* RaceTest::window_ = nullptr;
 
 // ---- lifecycle ---------------------------------------------------------------------
 
-const std::set<std::string> kSetUpCalls = {
-    "SparkInit",  "WaterInit",
-    "FxInit",     "FxExit",          "LockInit",         "LockExit",
-    "HudInit",         "WpnResetHitState", "ShadowInit",
-    "SmokeInit",  "SmokeClear", "WeatherInit",     "WeatherReset",
-    "TrailReset", "TrailDisable"};
+const std::set<std::string> kSetUpCalls = {"HudInit"};
 
 TEST_F(RaceTest, StartCallsByKindAndCombat) {
-    const Calls head = {"SparkInit(0)", "WaterInit(0)"};
+    const Calls head = {};
     const Calls load = {};
-    const Calls arm = {"FxInit(0)", "LockInit(0)"};
-    const Calls rearm = {"LockExit(0)", "FxExit(0)", "FxInit(0)", "LockInit(0)"};
-    const Calls hits = {"WpnResetHitState(0)"};
-    const Calls effects = {"HudInit(0)", "ShadowInit(0)", "SmokeInit(0)"};
-    const Calls weather = {"WeatherInit(0)"};
-    const Calls again = {"WeatherReset(0)", "ShadowInit(0)", "SmokeClear(0)"};
-    const Calls tail = {"TrailReset(0)", "TrailReset(1)", "TrailDisable(0)",
-                        "TrailDisable(1)"};
+    const Calls effects = {"HudInit(0)"};
+    const Calls weather = {};
+    const Calls again = {};
     struct Case {
         const char* what;
         int mode, kind, demo, racers;
         Calls calls;
         int leadIn;
     } cases[] = {
-        {"live", 1, 0, -1, 2, Cat({head, load, effects, weather, tail}), 180},
-        {"live, combat", 4, 0, -1, 2, Cat({head, load, arm, effects, weather, tail}), 180},
-        {"replay", 1, 1, -1, 2, Cat({head, effects, again, tail}), 180},
-        {"replay, combat", 4, 1, -1, 2, Cat({head, rearm, hits, effects, again, tail}),
-         180},
-        {"demo", 1, 1, 4, 2, Cat({head, load, effects, again, tail}), 180},
-        {"demo, combat", 4, 1, 3, 2, Cat({head, load, arm, hits, effects, again, tail}),
-         180},
-        {"kind 2", 1, 2, -1, 1, Cat({head, load, effects, weather, tail}), 500},
-        {"kind 2, combat", 4, 2, -1, 1, Cat({head, load, arm, effects, weather, tail}), 500},
+        {"live", 1, 0, -1, 2, Cat({head, load, effects, weather}), 180},
+        {"live, combat", 4, 0, -1, 2, Cat({head, load, effects, weather}), 180},
+        {"replay", 1, 1, -1, 2, Cat({head, effects, again}), 180},
+        {"replay, combat", 4, 1, -1, 2, Cat({head, effects, again}), 180},
+        {"demo", 1, 1, 4, 2, Cat({head, load, effects, again}), 180},
+        {"demo, combat", 4, 1, 3, 2, Cat({head, load, effects, again}), 180},
+        {"kind 2", 1, 2, -1, 1, Cat({head, load, effects, weather}), 500},
+        {"kind 2, combat", 4, 2, -1, 1, Cat({head, load, effects, weather}), 500},
     };
     for (const Case& c : cases) {
         // Mechs without blades: a blade mech's step switches its trails off.
         HarnessSetup setup = RaceSetup(c.mode, c.racers, 1, 0, c.demo);
         setup.mechs[0] = 2;
+        // Racer 0's trails on, with a sample in slot 0: the start empties
+        // slot 0 and switches slot 1 off.
+        const TrailSample sample{};
+        for (int slot = 0; slot < 2; ++slot) TrailEnable(0, slot);
+        TrailPush(0, &sample, 0);
+        const int sparkInits = SparkGetInitCount();
         Start(setup, c.kind);
         ASSERT_LT(PlaceholderCalls().size(), 4000u) << "call record overflowed";
         EXPECT_EQ(Only(kSetUpCalls), c.calls) << c.what;
+        EXPECT_GT(SparkGetInitCount(), sparkInits) << c.what;
+        EXPECT_TRUE(TrailIsEnabled(0, 0)) << c.what;
+        EXPECT_EQ(TrailGetRecord(0, 0)->count, 0u) << c.what;
+        EXPECT_FALSE(TrailIsEnabled(0, 1)) << c.what;
         EXPECT_TRUE(SysIsMusicOn()) << c.what;
         EXPECT_EQ(SysGetMusicIndex(), 1) << c.what;
         EXPECT_EQ(Ctx()->raceTimer, -450 + c.leadIn) << c.what;
         EXPECT_EQ(Ctx()->frameCounter, -450 + c.leadIn) << c.what;
-        EXPECT_EQ(MotCountCalls("WeatherUpdate"), c.leadIn) << c.what << ": lead-in steps";
+        EXPECT_EQ(WeatherGetUpdateCount(), c.leadIn) << c.what << ": lead-in steps";
+        // Water, shadows, smoke and weather keep the context they were set up with.
+        EXPECT_EQ(WaterGetContext(), Ctx()) << c.what;
+        EXPECT_EQ(ShadowGetContext(), Ctx()) << c.what;
+        EXPECT_EQ(SmokeGetContext(), Ctx()) << c.what;
+        EXPECT_EQ(WeatherGetContext(), Ctx()) << c.what;
         EXPECT_EQ(Ctx()->combat, c.mode == 4 ? 1 : 0) << c.what;
         // Weapons and lock-on step only from timer 1: kind 2's lead-in runs past it.
         const int armed = (c.mode == 4 && c.kind == 2) ? 49 : 0;
-        EXPECT_EQ(MotCountCalls("FxUpdate"), armed) << c.what;
-        EXPECT_EQ(MotCountCalls("LockUpdate"), armed) << c.what;
+        EXPECT_EQ(FxGetUpdateCount(), armed) << c.what;
+        // Combat races load the effect assets and give every racer slots.
+        EXPECT_EQ(WpnGetEffectSet() != nullptr, c.mode == 4) << c.what;
+        if (c.mode == 4) { EXPECT_EQ(FxGetSlotCount(), c.racers) << c.what; }
+        // Lock-on starts its gauge at 0 and fills it once per update.
+        if (c.mode == 4) { EXPECT_EQ(LockGetRecord(0)->charge, armed) << c.what; }
         float clear[4];
         GfxGetClearColor(clear);
         EXPECT_EQ(clear[0] + clear[1] + clear[2], 0.0f) << c.what << ": black clear colour";
@@ -330,18 +344,24 @@ TEST_F(RaceTest, MusicByCourseId) {
 }
 
 TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
-    const Calls plain = {"WaterExit(0)",
-                         "HudExit(0)",
-                         "ShadowExit(0)", "SmokeExit(0)", "WeatherExit(0)"};
-    const Calls combat = {"WaterExit(0)",  "HudExit(0)",
-                          "ShadowExit(0)", "SmokeExit(0)",
-                          "LockExit(0)",   "FxExit(0)",     "WeatherExit(0)"};
+    const Calls plain = {"HudExit(0)"};
+    const Calls combat = {"HudExit(0)"};
+    // The race's end ends the water and leaves no effect texture loaded.
+    auto effectsEnded = [](int waterExits) {
+        EXPECT_EQ(WaterGetExitCount(), waterExits + 1);
+        EXPECT_EQ(WaterGetTexSet(), nullptr);
+        EXPECT_EQ(ShadowGetTexSet(), nullptr);
+        EXPECT_EQ(SmokeGetTexture(), nullptr);
+        EXPECT_EQ(WeatherGetTexSet(), nullptr);
+    };
     Ctx()->combat = 0;
     for (int i = 0; i < 2; ++i) {
         PlaceholderClearCalls();
         SysClearSeRequestLog();
+        const int waterExits = WaterGetExitCount();
         RaceEnd();
         EXPECT_EQ(PlaceholderCalls(), plain) << "nothing loaded, end " << i;
+        effectsEnded(waterExits);
         EXPECT_EQ(SeStops(), 49) << "every sound stopped, end " << i;
         EXPECT_FALSE(SysIsMusicOn());
     }
@@ -351,6 +371,7 @@ TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
     for (int i = 0; i < 12; ++i) nodes.push_back({-3400.0f, 0, -1100.0f - 100.0f * i, 0, -1, 100});
     ASSERT_TRUE(ToolWriteRoadFile("Data/DAT/road_K2_C1.dat", 0, nodes, false));
     Start(RaceSetup(4, 2, 1), 0);
+    EXPECT_NE(WpnGetEffectSet(), nullptr);
     EXPECT_EQ(AiGetNodeCount(0), 12);
     EXPECT_EQ(Ctx()->checkpoints, 12);
     const float onFloor[3] = {-2000, 50, -500};
@@ -358,8 +379,11 @@ TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
     for (int i = 0; i < 2; ++i) {
         PlaceholderClearCalls();
         SysClearSeRequestLog();
+        const int waterExits = WaterGetExitCount();
         RaceEnd();
         EXPECT_EQ(PlaceholderCalls(), combat) << "combat race, end " << i;
+        effectsEnded(waterExits);
+        EXPECT_EQ(WpnGetEffectSet(), nullptr) << "effect assets freed, end " << i;
         EXPECT_EQ(SeStops(), 49) << "every sound stopped, end " << i;
         EXPECT_EQ(AiGetNodeCount(0), 0);
         EXPECT_EQ(CollProbeGround(0, onFloor, nullptr, nullptr, nullptr), 0);
@@ -635,7 +659,7 @@ TEST_F(RaceTest, ClipRequests) {
         Ctx()->lastStun[1] = c.lastStun;
         MdlReset();
         MdlGetAnim(1)->action = c.crashing ? 1 : 0;
-        PlaceholderSetStunTimer(1, c.stun);
+        WpnTestStun(1, c.stun);
         RcrGetState(1)->speed = c.speed;
         Ctx()->controls[1].brake = c.brake;
         PlaceholderClearCalls();
@@ -651,6 +675,7 @@ TEST_F(RaceTest, ClipRequests) {
     ASSERT_TRUE(Frame());
     EXPECT_EQ(MdlGetAnim(1)->pending, -1);
     RaceTogglePause();
+    WpnTestStun(1, 0);
 }
 
 // The calls of one viewport pass (the race camera's calls are not noted;
@@ -663,15 +688,6 @@ struct ViewPass {
 Calls PassCalls(const ViewPass& p) {
     const std::string v = std::to_string(p.viewer);
     Calls out;
-    for (size_t r = 0; r < p.drawn.size(); ++r) out.push_back("SparkUpdateDraw(0)");
-    if (p.water) out.push_back("WaterDraw(0)");
-    out.push_back("WeatherDraw(" + v + ")");
-    if (p.fx) out.push_back("FxDraw(0)");
-    out.push_back("ShadowDraw(0)");
-    out.push_back("SmokeDraw(0)");
-    if (p.lock) out.push_back("LockDraw(" + v + ")");
-    out.push_back("TrailDraw(0)");
-    out.push_back("TrailDraw(1)");
     out.push_back("HudDraw(0)");
     return out;
 }
@@ -718,14 +734,53 @@ TEST_F(RaceTest, ViewsPassOrder) {
         x->decided = c.decided ? 1 : 0;
         // Zone 0 sees part 0, where every racer is.
         for (int r = 0; r < c.racers; ++r) RcrGetState(r)->areaId = 0;
+        // A live burst takes one step per drawn racer; the trails of the
+        // pass's viewer are drawn once per pass.
+        SparkInit();
+        SparkSpawn(0, 0, 0, 0, 0, 1);
+        const int32_t life = SparkGetBurst(0)->life;
+        int trailDraws[2][2], wantTrailDraws[2][2] = {};
+        for (int o = 0; o < 2; ++o)
+            for (int s = 0; s < 2; ++s) trailDraws[o][s] = TrailGetDrawCount(o, s);
+        // Racer 1 has just locked racer 0: each lock-on pass of viewer 0
+        // draws its marker and stops the lock-on sound.
+        LockRecord* rival = LockGetRecord(1);
+        rival->targetKind = 0;
+        rival->targetIndex = 0;
+        rival->lockFrames = 30;
+        SysClearSeRequestLog();
         PlaceholderClearCalls();
+        const int32_t fxDraws = FxGetDrawCount();
+        const int waterDraws = WaterGetDrawCount(), weatherDraws = WeatherGetDrawCount(),
+                  shadowDraws = ShadowGetDrawCount(), smokeDraws = SmokeGetDrawCount();
         RaceDrawViews();
+        int waterPasses = 0;
+        for (const ViewPass& p : c.passes) waterPasses += p.water ? 1 : 0;
+        const int passes = int(c.passes.size());
+        EXPECT_EQ(WaterGetDrawCount() - waterDraws, waterPasses) << c.what << ": water passes";
+        EXPECT_EQ(WeatherGetDrawCount() - weatherDraws, passes) << c.what;
+        EXPECT_EQ(WeatherGetLastDrawViewport(), c.passes.back().viewer) << c.what;
+        EXPECT_EQ(ShadowGetDrawCount() - shadowDraws, passes) << c.what;
+        EXPECT_EQ(SmokeGetDrawCount() - smokeDraws, passes) << c.what;
+        int lockPasses = 0, lockStops = 0;
+        for (const ViewPass& p : c.passes) lockPasses += p.lock ? 1 : 0;
+        for (const SeRequest& r : SysGetSeRequestLog()) lockStops += r.id == 10 && r.command == 2;
+        EXPECT_EQ(lockStops, lockPasses) << c.what << ": lock-on passes";
         Calls want;
-        for (const ViewPass& p : c.passes) want = Cat({want, PassCalls(p)});
-        Calls got;
-        for (const std::string& call : PlaceholderCalls())
-            if (call.rfind("WeatherGet", 0) != 0) got.push_back(call);  // the course pass's
-        EXPECT_EQ(got, want) << c.what;
+        int32_t steps = 0, fxPasses = 0;
+        for (const ViewPass& p : c.passes) {
+            want = Cat({want, PassCalls(p)});
+            fxPasses += p.fx ? 1 : 0;
+            steps += int32_t(p.drawn.size());
+            for (int o = 0; o < 2 && p.viewer < 2; ++o) ++wantTrailDraws[o][p.viewer];
+        }
+        EXPECT_EQ(life - SparkGetBurst(0)->life, steps) << c.what << ": spark steps";
+        EXPECT_EQ(FxGetDrawCount() - fxDraws, fxPasses) << c.what << ": weapon passes";
+        for (int o = 0; o < 2; ++o)
+            for (int s = 0; s < 2; ++s)
+                EXPECT_EQ(TrailGetDrawCount(o, s) - trailDraws[o][s], wantTrailDraws[o][s])
+                    << c.what << ": trail " << o << " in slot " << s;
+        EXPECT_EQ(PlaceholderCalls(), want) << c.what;
         int vp[4];
         CamGetViewport(&vp[0], &vp[1], &vp[2], &vp[3]);
         EXPECT_EQ(std::vector<int>(vp, vp + 4), (std::vector<int>{0, 0, 640, 480}))

@@ -19,6 +19,7 @@
 #include "k3/race/race.h"
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/placeholder.h"
+#include "tests/support/lock_fixture.h"
 #include "tests/support/mot_fixture.h"
 #include "tools/lib/roadwriter.h"
 
@@ -388,7 +389,7 @@ TEST_F(RcrTest, ThrottleWithBrakeAndDash) {
         r->dashFrames = 3;
         r->speed = 12.0f;
         r->drift = 6.0f;
-        PlaceholderSetLockTarget(0, c.target);
+        LockTestSetTarget(0, c.target);
         controls[0].throttle = c.throttle;
         controls[0].brake = c.brake;
         RcrStep(0);
@@ -399,7 +400,7 @@ TEST_F(RcrTest, ThrottleWithBrakeAndDash) {
         EXPECT_EQ(r->prevDrift, 6.0f) << c.what;
         RaceGetContext()->controls = nullptr;
     }
-    PlaceholderClearRacerAnswers();
+    LockTestClear();
 }
 
 TEST_F(RcrTest, Damage) {

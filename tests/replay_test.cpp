@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "k3/combat/lock.h"
+#include "k3/combat/wpn.h"
 #include "k3/race/ghost.h"
 #include "k3/race/mdl.h"
 #include "k3/race/race.h"
@@ -13,6 +15,7 @@
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/placeholder.h"
 #include "platform/plat.h"
+#include "tests/support/lock_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/harness/harness.h"
 #include "tools/lib/mechgen.h"
@@ -258,20 +261,169 @@ TEST_F(ReplayTest, SpecialActionsAndTheirDashes) {
             } else if (anim.count(t)) {
                 EXPECT_EQ(state, anim[t]) << "timer " << t;
             }
-            for (int n = 0; n < 2; ++n) PlaceholderSetLockTarget(n, true);
-            PlaceholderSetChargeRatio(0, t < 260 ? 1.0f : 0.0f);
-            PlaceholderSetChargeRatio(1, t < 420 ? 1.0f : 0.0f);
+            for (int n = 0; n < 2; ++n) LockTestSetTarget(n, true);
+            LockTestSetCharge(0, t < 260 ? 1.0f : 0.0f);
+            LockTestSetCharge(1, t < 420 ? 1.0f : 0.0f);
             if (t == 60 || t == 400) MdlRequestClip(0, 3);
             if (t == 200) MdlRequestClip(1, 3);
         };
     };
-    PlaceholderClearRacerAnswers();
+    LockTestClear();
     const HarnessRun live = Live(s, drive(true), 900);
     EXPECT_GT(dashing, 100);
     EXPECT_GT(holding, 100);
-    PlaceholderClearRacerAnswers();
+    LockTestClear();
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(drive(false), 900);
     ExpectSameFrames(live, replay, live.endTimer);
-    PlaceholderClearRacerAnswers();
+    LockTestClear();
+}
+
+// A combat race drawn with every pack loaded (course, sky, mechs, effect
+// art): two humans firing in split screen, both blade mechs among the racers,
+// the stun poses put on and taken off round every drawn frame. Its replay,
+// drawn too (one view), keeps the same state frame by frame.
+TEST_F(ReplayTest, DrawnCombatRaceWithEveryPackLoaded) {
+    ASSERT_TRUE(HarnessWriteData(dir_.path(), kHarnessDrawnData));
+    HarnessClose(window_);
+    PlatUseManualClock(true, 5000);
+    window_ = HarnessOpen(true);
+    ASSERT_NE(window_, nullptr);
+    HarnessSetup s = RaceSetup(3, 0, 4, 2);
+    s.mechs[0] = 0;
+    s.mechs[1] = 8;
+    s.mechs[2] = 5;
+    s.mechs[3] = 9;
+    s.headless = false;
+    HarnessBotStyle first;
+    first.sideStepEvery = 53;
+    first.viewEvery = 170;
+    first.fireHoldEvery = 40;
+    HarnessBotStyle second;
+    second.analog = true;
+    second.brakeEvery = 71;
+    second.specialEvery = 90;
+    const HarnessRun live = Live(s, Bot(first, 2, second));
+    ASSERT_TRUE(MdlGetRecord(0, 0) && MdlGetRecord(0, 0)->model[0]) << "the mech packs did not load";
+    const HarnessRun replay = Replay(s);
+    ExpectReplayOfFinish(live, replay);
+}
+
+// Combat mode 3, one human against nine computer racers, each with its
+// mech's special weapon: lock-on, the charge and its cuts, the computers'
+// firing decisions and the lock-on sounds run, and the lock records replay
+// bit for bit, frame by frame.
+TEST_F(ReplayTest, CombatLockOnAndChargeAgainstNineComputers) {
+    HarnessSetup s = RaceSetup(3, 0, 10, 1);
+    constexpr int32_t kSpecialOfMech[10] = {100, 0, 101, 0, 2, 1, 1, 0, 999, 2};
+    HarnessBotStyle style;
+    style.fireHoldEvery = 40;
+    style.specialEvery = 90;
+    std::map<int32_t, std::string> records;
+    int locked = 0, computersLocked = 0, full = 0, compared = 0;
+    auto drive = [&](bool live) {
+        return [&, live](int f, HarnessPads* p) {
+            const int32_t t = RaceGetContext()->raceTimer;
+            std::string bits(sizeof(LockRecord) * kLockRecords, '\0');
+            std::memcpy(bits.data(), LockGetRecord(0), bits.size());
+            if (live) {
+                records[t] = bits;
+                for (int i = 0; i < 10; ++i) {
+                    locked += LockHasTarget(i);
+                    computersLocked += i > 0 && LockHasTarget(i);
+                    full += LockGetChargeRatio(i) >= 1.0f;
+                }
+                HarnessBotPad(0, f, style, p);
+            } else if (records.count(t)) {
+                EXPECT_TRUE(bits == records[t]) << "lock records differ at timer " << t;
+                ++compared;
+            }
+        };
+    };
+    HarnessApplyGameInfo(s);
+    for (int i = 0; i < 10; ++i) GameInfoSet(10, i, 0, kSpecialOfMech[s.mechs[i]]);
+    HarnessStartRace(s, 0);
+    const HarnessRun live = HarnessRunRace(drive(true), 1500);
+    EXPECT_GT(locked, 100) << "nobody locked on";
+    EXPECT_GT(computersLocked, 10) << "no computer locked on";
+    EXPECT_GT(full, 100) << "no gauge filled";
+    HarnessStartRace(s, 1);
+    const HarnessRun replay = HarnessRunRace(drive(false), 1500);
+    EXPECT_GT(compared, 1000);
+    ExpectSameFrames(live, replay, live.endTimer);
+}
+
+namespace {
+
+// The weapons' simulation state: hit state and the live effects of the pools,
+// without the drawn-only sub-spark offsets and angles.
+uint64_t CombatDigest() {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    const auto spark = [&mix](const HitSpark* s) {
+        mix(&s->active, sizeof s->active);
+        if (!s->active) return;
+        mix(&s->noDamage, sizeof s->noDamage);
+        mix(&s->age, sizeof s->age);
+        mix(s->pos, sizeof s->pos);
+        mix(s->hitDir, sizeof s->hitDir);
+        mix(&s->slowed, sizeof s->slowed);
+    };
+    for (int i = 0; i < kWpnRacers; ++i) {
+        const HitState* st = WpnGetHitState(i);
+        for (int32_t v : {st->stunTimer, st->stunDuration, st->hitCount, st->recentHits, st->recentHitTimer})
+            mix(&v, sizeof v);
+        for (int k = 0; k < kWpnHitSparks; ++k) spark(WpnGetHitSpark(i, k));
+    }
+    for (int i = 0; i < kWpnBursts; ++i) {
+        const Burst* b = WpnGetBurst(i);
+        mix(&b->active, sizeof b->active);
+        if (b->active) mix(b, sizeof *b);
+    }
+    for (int i = 0; i < kWpnObjectSparks; ++i) spark(WpnGetObjectSpark(i));
+    return h;
+}
+
+}  // namespace
+
+// Combat mode 4 with ten racers: the two blade mechs press their specials and
+// ram each other; the replay repeats every hit, stun and spark.
+TEST_F(ReplayTest, CombatRamsInATenRacerRace) {
+    HarnessSetup s = RaceSetup(4, 0, 10, 2);
+    s.mechs[0] = 0;
+    s.mechs[1] = 8;
+    HarnessBotStyle first;
+    first.specialEvery = 45;
+    HarnessBotStyle second;
+    second.specialEvery = 60;
+    second.analog = true;
+    std::map<int32_t, uint64_t> combat;
+    int rams = 0, compared = 0;
+    int32_t lastStun[2] = {0, 0};
+    auto drive = [&](bool live) {
+        return [&, live](int f, HarnessPads* p) {
+            const int32_t t = RaceGetContext()->raceTimer;
+            if (live) {
+                combat[t] = CombatDigest();
+                for (int n = 0; n < 2; ++n) {
+                    rams += WpnGetStunTimer(n) > lastStun[n];
+                    lastStun[n] = WpnGetStunTimer(n);
+                }
+                HarnessBotPad(0, f, first, p);
+                HarnessBotPad(1, f, second, p);
+            } else if (combat.count(t)) {
+                EXPECT_EQ(CombatDigest(), combat[t]) << "timer " << t;
+                ++compared;
+            }
+        };
+    };
+    const HarnessRun live = Live(s, drive(true), 2000);
+    EXPECT_GE(rams, 2) << "the blade mechs should ram each other";
+    HarnessStartRace(s, 1);
+    const HarnessRun replay = HarnessRunRace(drive(false), 2000);
+    EXPECT_GT(compared, 1000);
+    ExpectSameFrames(live, replay, live.endTimer);
 }

@@ -40,7 +40,6 @@ protected:
         ctx_->paused = 0;
         ctx_->pausedLastFrame = 0;
         std::memset(racers_, 0, sizeof racers_);
-        PlaceholderClearRacerAnswers();
         SeStopMusic();
         SeInit();
         SeClearCues();
@@ -48,7 +47,6 @@ protected:
     }
     void TearDown() override {
         *ctx_ = saved_;
-        PlaceholderClearRacerAnswers();
         SeStopMusic();
         SysExitSound();
         PlatAudioUseManualMix(false);

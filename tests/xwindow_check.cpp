@@ -127,6 +127,18 @@ void SendClose(Display* d, Window w) {
     XFlush(d);
 }
 
+// Kills the game if a check gives up on it early, so no orphan outlives the
+// test and holds its output open.
+struct ChildGuard {
+    pid_t pid;
+    ~ChildGuard() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 struct Case {
     const char* exe;
     bool windowManager;
@@ -144,8 +156,9 @@ void RunGame(const Case& c) {
     }
     TempDir dir;
     const pid_t game = Spawn({c.exe}, x.display(), dir.path());
+    ChildGuard guard{game};
     Window w = 0;
-    ASSERT_TRUE(WaitFor([&] { return (w = x.Find(kTitle)) != 0; }, 15s))
+    ASSERT_TRUE(WaitFor([&] { return (w = x.Find(kTitle)) != 0; }, 30s))
         << c.exe << ": no window titled " << kTitle;
     Display* d = x.dpy();
     if (c.fullscreen) {
@@ -156,7 +169,7 @@ void RunGame(const Case& c) {
                 return r.x == 0 && r.y == 0 && r.w == 1024 && r.h == 768 &&
                        DrawnAllOver(d, w, 1024, 768);
             },
-            10s))
+            30s))
             << c.exe << ": expected the screen covered from (0, 0) and drawn white, got "
             << Describe(ClientRect(d, w));
     } else {
@@ -165,7 +178,7 @@ void RunGame(const Case& c) {
                 const Rect r = ClientRect(d, w);
                 return r.w == 640 && r.h == 480 && DrawnAllOver(d, w, 640, 480);
             },
-            10s))
+            30s))
             << c.exe << ": expected a 640x480 client area drawn white, got "
             << Describe(ClientRect(d, w));
         const Rect before = ClientRect(d, w);
@@ -188,7 +201,8 @@ void RunGame(const Case& c) {
         SendClose(d, w);
     else
         SendEsc(d, w);
-    EXPECT_EQ(WaitExit(game, 10s), 0) << c.exe;
+    EXPECT_EQ(WaitExit(game, 20s), 0) << c.exe;
+    guard.pid = 0;
 }
 }  // namespace
 

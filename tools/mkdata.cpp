@@ -1,4 +1,6 @@
 // k3-mkdata: writes the game's data set below a folder (default: the current one).
+// Options: --no-demos skips the attract demos; --font FILE draws the text of the
+// generated pictures in that font instead of DejaVu Sans Bold.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,13 +8,23 @@
 #include "tools/harness/demomaker.h"
 #include "tools/lib/coursegen.h"
 #include "tools/lib/datadir.h"
+#include "tools/lib/effectgen.h"
+#include "tools/lib/envart.h"
 #include "tools/lib/mechgen.h"
 #include "tools/lib/menuart.h"
 #include "tools/lib/ovlart.h"
 #include "tools/lib/soundgen.h"
+#include "tools/lib/textrender.h"
 
 int main(int argc, char** argv) {
-    const std::string root = argc > 1 && argv[1][0] != '-' ? argv[1] : ".";
+    std::string root = ".";
+    std::vector<std::string> options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--font" && i + 1 < argc) ToolSetFontPath(argv[++i]);
+        else if (!a.empty() && a[0] == '-') options.push_back(a);
+        else root = a;
+    }
     if (!ToolMakeDataDirs(root)) {
         std::fprintf(stderr, "k3-mkdata: cannot create the data folders below %s\n", root.c_str());
         return 1;
@@ -29,22 +41,24 @@ int main(int argc, char** argv) {
         std::printf("k3-mkdata: wrote Data/DAT/%s\n", name.c_str());
     if (!ToolMakeCourseModels(root)) return 1;
     if (!ToolMakeMechModels(root)) return 1;
-    // Sound effects and music, each table's files once.
+    // Sounds, music and pictures, each table's files once.
     const struct {
         const char* folder;
         bool (*write)(const std::string&, std::vector<std::string>*, std::string*);
-    } sounds[] = {{"Se", ToolWriteSoundEffects}, {"Bgm", ToolWriteMusic},
-                  {"TEX", ToolWriteOverlayArt}, {"TEX", ToolWriteMenuArt}};
-    for (const auto& s : sounds) {
+    } writers[] = {{"Se", ToolWriteSoundEffects}, {"Bgm", ToolWriteMusic},
+                  {"TEX", ToolWriteOverlayArt}, {"TEX", ToolWriteMenuArt},
+                  {"TEX", ToolWriteEffectArt},
+                  {"TEX", ToolWriteEnvArt}};
+    for (const auto& s : writers) {
         written.clear();
         if (!s.write(root + "/Data/" + s.folder, &written, &error)) {
-            std::fprintf(stderr, "k3-mkdata: sounds: %s\n", error.c_str());
+            std::fprintf(stderr, "k3-mkdata: Data/%s: %s\n", s.folder, error.c_str());
             return 1;
         }
         for (const std::string& name : written)
             std::printf("k3-mkdata: wrote Data/%s/%s\n", s.folder, name.c_str());
     }
-    if (!DemoMakerRunForMkdata(root, {argv + 1, argv + argc})) return 1;  // --no-demos skips
+    if (!DemoMakerRunForMkdata(root, options)) return 1;  // --no-demos skips
     std::printf("k3-mkdata: data written below %s/Data\n", root.c_str());
     return 0;
 }

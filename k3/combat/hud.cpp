@@ -7,3 +7,5 @@ void HudInit(RaceContext*) { PlaceholderNote("HudInit"); }
 void HudExit() { PlaceholderNote("HudExit"); }
 void HudDraw() { PlaceholderNote("HudDraw"); }
 void HudStartCutIn(int side, int) { PlaceholderNote("HudStartCutIn", side); }
+// The pulses stand at their program-start value until the HUD is built.
+float HudGetPulse(int) { return 1.0f; }

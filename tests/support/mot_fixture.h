@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "k3/combat/spark.h"
 #include "k3/race/ai.h"
 #include "k3/race/coll.h"
 #include "k3/race/mot.h"
@@ -36,7 +37,14 @@ inline void MotTestContext(int racers, int courseId = 0, int courseClass = 0, in
     for (int i = 0; i < kRaceMaxRacers; ++i) c->entry[i].rank = i + 1;
     GameInfoSet(0, 0, 0, mode);
     PlaceholderClearCalls();
-    PlaceholderClearRacerAnswers();
+    SparkInit();
+}
+
+// Spark bursts started since the last SparkInit.
+inline int MotSparkBursts() {
+    int n = 0;
+    for (int i = 0; i < kSparkBursts; ++i) n += SparkGetBurst(i)->active;
+    return n;
 }
 
 // Racer n from its handling row at pos facing dir, released, with every

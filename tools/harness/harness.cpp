@@ -6,17 +6,25 @@
 #include <cstring>
 #include <utility>
 
+#include <GL/gl.h>
+
 #include "gwlib/src/gfx.h"
 #include "k3/race/ai.h"
+#include "k3/race/course.h"
 #include "k3/race/ctl.h"
 #include "k3/race/race.h"
+#include "k3/race/rcam.h"
 #include "k3/race/rcr.h"
 #include "k3/shell/app.h"
 #include "k3/shell/gameinfo.h"
+#include "k3/shell/pf_data.h"
 #include "k3/shell/pf_pad.h"
 #include "platform/plat.h"
 #include "tools/lib/coursegen.h"
 #include "tools/lib/datadir.h"
+#include "tools/lib/effectgen.h"
+#include "tools/lib/envart.h"
+#include "tools/lib/mechgen.h"
 
 namespace {
 
@@ -135,18 +143,21 @@ bool Pressing(int frame, int every, int length) {
 
 }  // namespace
 
-bool HarnessWriteData(const std::string& root) {
+bool HarnessWriteData(const std::string& root, unsigned extra) {
     if (!ToolMakeDataDirs(root)) return false;
     std::vector<std::string> written;
     std::string error;
-    if (!ToolWriteCourses(root + "/Data/DAT", &written, &error)) {
-        std::fprintf(stderr, "harness: %s\n", error.c_str());
-        return false;
-    }
-    return true;
+    const bool ok =
+        ToolWriteCourses(root + "/Data/DAT", &written, &error) &&
+        (!(extra & kHarnessCourseModels) || ToolWriteCourseModels(root + "/Data", nullptr, &error)) &&
+        (!(extra & kHarnessMechModels) || ToolWriteMechs(root, nullptr, &error)) &&
+        (!(extra & kHarnessEffectArt) || (ToolWriteEffectArt(root + "/Data/TEX", &written, &error) &&
+                                           ToolWriteEnvArt(root + "/Data/TEX", &written, &error)));
+    if (!ok) std::fprintf(stderr, "harness: %s\n", error.c_str());
+    return ok;
 }
 
-PlatWindow* HarnessOpen() {
+PlatWindow* HarnessOpen(bool drawn) {
     if (PlatInit() != 0) return nullptr;
     PlatWindow* w = PlatCreateWindow("k3 harness", PLAT_WINDOW_FRAMED, 640, 480);
     if (!w) {
@@ -155,6 +166,8 @@ PlatWindow* HarnessOpen() {
     }
     SysInit(w);
     GameInfoReset();
+    // The one scene light every course and mech pass sets.
+    if (drawn) CourseInitLight();
     return w;
 }
 
@@ -196,16 +209,22 @@ void HarnessApplyGameInfo(const HarnessSetup& s) {
     GameInfoCopyIn(&info);
 }
 
+void HarnessSetHeadless(bool headless) {
+    g_headless = headless;
+    RaceSetHeadless(headless);
+}
+
 void HarnessStartRace(const HarnessSetup& s, int kind) {
-    g_headless = s.headless;
-    RaceSetHeadless(s.headless);
+    HarnessSetHeadless(s.headless);
     RaceSetCourseClassOverride(s.courseClass);
     PfSetPadFeed(0, true);
     PfSetPadFeed(1, true);
+    // Surface textures load from the folder current at the read.
+    if (!s.headless) PfSetDataDir(PF_DIR_TEX);
     RaceStart(kind);
 }
 
-bool HarnessFrame(const HarnessPads& pads, int32_t* endCode) {
+bool HarnessFrame(const HarnessPads& pads, int32_t* endCode, HarnessImage* shot) {
     for (int p = 0; p < 2; ++p) {
         if (pads.analog[p])
             PfFeedPadAnalog(p, pads.stickX[p], pads.stickY[p], pads.held[p], pads.analogA[p],
@@ -218,8 +237,48 @@ bool HarnessFrame(const HarnessPads& pads, int32_t* endCode) {
     if (!CtlPollPads()) return true;
     const bool running = RaceUpdateFrame(endCode);
     CtlReadMenuAnyPad();
-    if (!g_headless) GfxEndFrame();
+    if (!g_headless) {
+        if (shot) *shot = HarnessReadFrame();
+        GfxEndFrame();
+    }
     return running;
+}
+
+uint32_t HarnessImage::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+HarnessImage HarnessReadFrame() {
+    HarnessImage im;
+    GfxGetClientSize(&im.width, &im.height);
+    if (im.width <= 0 || im.height <= 0) return HarnessImage{};
+    im.rgb.resize(size_t(im.width) * size_t(im.height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, im.width, im.height, GL_RGB, GL_UNSIGNED_BYTE, im.rgb.data());
+    return im;
+}
+
+bool HarnessProject(int camera, const float point[3], float* x, float* y) {
+    const RaceContext* c = RaceGetContext();
+    const int mode = GameInfoGet(0, 0, 0);
+    if (camera < 0 || camera >= kRcamCameras || camera >= c->humanCount) return false;
+    // The views pass's layout; a recorded run shows one view in the full window.
+    const bool single = c->kind == 1 || mode == 2 || mode == 8 || c->humanCount == 1;
+    int w = 0, h = 0;
+    GfxGetClientSize(&w, &h);
+    const float vx = 0.0f, vw = float(w);
+    const float vh = single ? float(h) : float(h / 2);
+    const float vy = single || camera == 1 ? 0.0f : float(h / 2);
+    float e[3] = {0.0f, 0.0f, 0.0f};
+    RcamTransformPoint(camera, point, e);
+    if (!(e[2] < 0.0f) || vh <= 0.0f) return false;
+    const double f = 1.0 / std::tan(double(RcamGetState(camera).camera.fov) * 3.14159265358979 / 360.0);
+    const double nx = f * vh / vw * e[0] / -e[2], ny = f * e[1] / -e[2];
+    *x = float(vx + (nx + 1.0) * vw / 2.0);
+    *y = float(vy + (ny + 1.0) * vh / 2.0);
+    return true;
 }
 
 void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* pads) {

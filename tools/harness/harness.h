@@ -41,22 +41,51 @@ inline constexpr uint32_t kHarnessUp = 0x40000, kHarnessDown = 0x20000, kHarness
                           kHarnessStart = 0x10, kHarnessView = 0x200, kHarnessAction = 0x400,
                           kHarnessFire = 0x4000, kHarnessSpecial = 0x2000;
 
+// What HarnessWriteData adds to the collision and road files: the course
+// and dome packs with their textures, the mech packs with theirs, the
+// textures of the race effects (weapons, water, shadows, smoke, snow).
+// Headless races need none; a drawn race shows only what is written.
+inline constexpr unsigned kHarnessCourseModels = 1, kHarnessMechModels = 2, kHarnessEffectArt = 4,
+                          kHarnessDrawnData = kHarnessCourseModels | kHarnessMechModels | kHarnessEffectArt;
+
 // Writes the generated data set below root (Data and its folders, every
-// course's collision and road files). False when anything failed.
-bool HarnessWriteData(const std::string& root);
+// course's collision and road files, and the extra files asked for). False when
+// anything failed.
+bool HarnessWriteData(const std::string& root, unsigned extra = 0);
 
 // Opens the offscreen window and GL context and runs the system set-up; the
-// loaders need a context. Close undoes it.
-PlatWindow* HarnessOpen();
+// loaders need a context. Drawn, it also creates the scene light as the
+// game's start does. Close undoes it.
+PlatWindow* HarnessOpen(bool drawn = false);
 void HarnessClose(PlatWindow* window);
 
 // Writes the setup into GameInfo (after a reset of it).
 void HarnessApplyGameInfo(const HarnessSetup& setup);
-// Headless switch, class override and pad feed on; RaceStart(kind).
+// Headless switch, class override and pad feed on; RaceStart(kind). A drawn
+// race first chooses the texture folder, as the front end leaves it.
 void HarnessStartRace(const HarnessSetup& setup, int kind);
+// Turns drawing off or on for the frames that follow (a race started drawn
+// keeps its textures): benchmarks step a drawn race without drawing it.
+void HarnessSetHeadless(bool headless);
+
+// The colour buffer of the window as RGB bytes, rows from the bottom (GL's
+// origin).
+struct HarnessImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t At(int x, int y) const;  // 0xRRGGBB, 0 outside
+};
+// Reads the colour buffer being drawn.
+HarnessImage HarnessReadFrame();
+
 // One game frame in the dispatcher's order: pads, the race frame, the menu
-// read. False when the race is over (endCode written).
-bool HarnessFrame(const HarnessPads& pads, int32_t* endCode);
+// read; drawn, between the clear and the present, and read into shot (when
+// given) before the present. False when the race is over (endCode written).
+bool HarnessFrame(const HarnessPads& pads, int32_t* endCode, HarnessImage* shot = nullptr);
+// Where a world point fell in the last view of camera n (a human racer's),
+// in window pixels, origin bottom left, within the viewport the views pass
+// gives it; false behind the eye. Reads what the view left, changes nothing.
+bool HarnessProject(int camera, const float point[3], float* x, float* y);
 
 // What the bot does besides driving its racer round line 0.
 struct HarnessBotStyle {
