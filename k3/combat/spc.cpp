@@ -10,3 +10,39 @@ void SpcIntersectSegmentPlane(float out[3], const float a[3], const float b[3], 
     if (!GeoIntersectSegmentPlane(plane, a, b, out))
         for (int k = 0; k < 3; ++k) out[k] = wallHit[k];
 }
+
+// ---- types 4 to 11 (stand-ins until they land: no object is made) ------------------
+
+bool SpcIsReady(const WeaponObject*) { return false; }
+WeaponObject* SpcCreateMissileVolley(int32_t) { return nullptr; }
+void SpcFireMissileVolley(WeaponObject*) {}
+void SpcUpdateMissileVolley(WeaponObject*) {}
+void SpcDrawMissileVolley(WeaponObject*) {}
+WeaponObject* SpcCreateRocketSwarm(int32_t) { return nullptr; }
+void SpcFireRocketSwarm(WeaponObject*) {}
+void SpcUpdateRocketSwarm(WeaponObject*) {}
+void SpcDrawRocketSwarm(WeaponObject*) {}
+WeaponObject* SpcCreateGroundShot(int32_t) { return nullptr; }
+void SpcFireGroundShot(WeaponObject*) {}
+void SpcUpdateGroundShot(WeaponObject*) {}
+void SpcDrawGroundShot(WeaponObject*) {}
+WeaponObject* SpcCreateSpinShots(int32_t) { return nullptr; }
+void SpcFireSpinShots(WeaponObject*) {}
+void SpcUpdateSpinShots(WeaponObject*) {}
+void SpcDrawSpinShots(WeaponObject*) {}
+WeaponObject* SpcCreateFanShots(int32_t) { return nullptr; }
+void SpcFireFanShots(WeaponObject*) {}
+void SpcUpdateFanShots(WeaponObject*) {}
+void SpcDrawFanShots(WeaponObject*) {}
+WeaponObject* SpcCreateClusterShot(int32_t) { return nullptr; }
+void SpcFireClusterShot(WeaponObject*) {}
+void SpcUpdateClusterShot(WeaponObject*) {}
+void SpcDrawClusterShot(WeaponObject*) {}
+WeaponObject* SpcCreateBendBeamA(int32_t) { return nullptr; }
+void SpcFireBendBeamA(WeaponObject*) {}
+void SpcUpdateBendBeamA(WeaponObject*) {}
+void SpcDrawBendBeamA(WeaponObject*) {}
+WeaponObject* SpcCreateBendBeamB(int32_t) { return nullptr; }
+void SpcFireBendBeamB(WeaponObject*) {}
+void SpcUpdateBendBeamB(WeaponObject*) {}
+void SpcDrawBendBeamB(WeaponObject*) {}

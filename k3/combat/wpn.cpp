@@ -9,6 +9,7 @@
 #include "gwlib/src/cam.h"
 #include "gwlib/src/mth.h"
 #include "k3/combat/se.h"
+#include "k3/combat/pri.h"
 #include "k3/combat/spc.h"
 #include "k3/race/geom.h"
 #include "k3/race/mdl.h"
@@ -195,49 +196,112 @@ void WpnResetHitState() {
 }
 
 WeaponObject* WpnCreate(int32_t slotKind, int32_t weaponId, int32_t racer) {
-    if (racer < 0 || racer >= kWpnRacers || TypeOf(slotKind, weaponId) == 0) return nullptr;
-    // Types 1 to 11, 15 and 16 come with their own modules; until then their
-    // ids make no object either.
-    return nullptr;
+    if (racer < 0 || racer >= kWpnRacers) return nullptr;
+    switch (TypeOf(slotKind, weaponId)) {
+    case 1: return PriCreateRapidShot(racer);
+    case 2: return PriCreateTwinBolt(racer);
+    case 3: return PriCreateBeam(racer);
+    case 4: return SpcCreateMissileVolley(racer);
+    case 5: return SpcCreateRocketSwarm(racer);
+    case 6: return SpcCreateGroundShot(racer);
+    case 7: return SpcCreateSpinShots(racer);
+    case 8: return SpcCreateFanShots(racer);
+    case 9: return SpcCreateClusterShot(racer);
+    case 10: return SpcCreateBendBeamA(racer);
+    case 11: return SpcCreateBendBeamB(racer);
+    case 15: return WpnCreateSalvo(racer);
+    case 16: return WpnCreateRibbon(racer);
+    default: return nullptr;
+    }
 }
 
 bool WpnIsReady(const WeaponObject* object) {
     if (!object) return false;
-    switch (object->type) {
-    case 15:
-    case 16: return true;
-    // Types 4 to 11 read their own records; none is built yet.
-    default: return false;
-    }
+    const int32_t type = object->type;
+    if (type >= 4 && type <= 11) return SpcIsReady(object);
+    return type == 15 || type == 16;
 }
 
 void WpnFire(WeaponObject* object) {
     if (!object || RaceIsDecided()) return;
     const int32_t type = object->type;
-    // The types' fires (1 to 11, 15) are not built yet.
+    switch (type) {
+    case 1: PriFireRapidShot(object); break;
+    case 2: PriFireTwinBolt(object); break;
+    case 3: PriFireBeam(object); break;
+    case 4: SpcFireMissileVolley(object); break;
+    case 5: SpcFireRocketSwarm(object); break;
+    case 6: SpcFireGroundShot(object); break;
+    case 7: SpcFireSpinShots(object); break;
+    case 8: SpcFireFanShots(object); break;
+    case 9: SpcFireClusterShot(object); break;
+    case 10: SpcFireBendBeamA(object); break;
+    case 11: SpcFireBendBeamB(object); break;
+    case 15: WpnFireSalvo(object); break;
+    default: break;
+    }
     if (type == 4 || type == 5 || type == 6 || type == 15) MdlRequestClip(object->racer, kMdlActionClip);
 }
 
-void WpnRelease(WeaponObject*) {
-    // Only types 1 to 3 release; not built yet.
+void WpnRelease(WeaponObject* object) {
+    if (!object) return;
+    switch (object->type) {
+    case 1: PriReleaseRapidShot(object); break;
+    case 2: PriReleaseTwinBolt(object); break;
+    case 3: PriReleaseBeam(object); break;
+    default: break;
+    }
 }
 
-void WpnUpdate(WeaponObject*) {
-    // The types' updates are not built yet; unknown codes do nothing.
+void WpnUpdate(WeaponObject* object) {
+    if (!object) return;
+    switch (object->type) {
+    case 1: PriUpdateRapidShot(object); break;
+    case 2: PriUpdateTwinBolt(object); break;
+    case 3: PriUpdateBeam(object); break;
+    case 4: SpcUpdateMissileVolley(object); break;
+    case 5: SpcUpdateRocketSwarm(object); break;
+    case 6: SpcUpdateGroundShot(object); break;
+    case 7: SpcUpdateSpinShots(object); break;
+    case 8: SpcUpdateFanShots(object); break;
+    case 9: SpcUpdateClusterShot(object); break;
+    case 10: SpcUpdateBendBeamA(object); break;
+    case 11: SpcUpdateBendBeamB(object); break;
+    case 15: WpnUpdateSalvo(object); break;
+    case 16: WpnUpdateRibbon(object); break;
+    default: break;
+    }
 }
 
 void WpnDraw(WeaponObject* object) {
     if (!object || !IsKnownType(object->type)) return;
     const int32_t type = object->type;
     if (type == 1 || type == 4 || type == 15) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    // The types' draws are not built yet.
+    switch (type) {
+    case 1: PriDrawRapidShot(object); break;
+    case 2: PriDrawTwinBolt(object); break;
+    case 3: PriDrawBeam(object); break;
+    case 4: SpcDrawMissileVolley(object); break;
+    case 5: SpcDrawRocketSwarm(object); break;
+    case 6: SpcDrawGroundShot(object); break;
+    case 7: SpcDrawSpinShots(object); break;
+    case 8: SpcDrawFanShots(object); break;
+    case 9: SpcDrawClusterShot(object); break;
+    case 10: SpcDrawBendBeamA(object); break;
+    case 11: SpcDrawBendBeamB(object); break;
+    case 15: WpnDrawSalvo(object); break;
+    case 16: WpnDrawRibbon(object); break;
+    default: break;
+    }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void WpnFree(WeaponObject* object) { std::free(object); }
 
-void WpnDispatchHook(WeaponObject*) {
-    // Types 1 and 2 have empty hooks.
+void WpnDispatchHook(WeaponObject* object) {
+    if (!object) return;
+    if (object->type == 1) PriHookRapidShot(object);
+    else if (object->type == 2) PriHookTwinBolt(object);
 }
 
 void WpnUpdatePools() {
@@ -600,3 +664,21 @@ const TextureSet* WpnGetEffectSet() { return g_effect2; }
 const EffectPair* WpnGetEffectPair(int32_t pair) {
     return pair >= 0 && pair < kWpnEffectPairs ? &g_pairs[pair] : nullptr;
 }
+
+// ---- types 15 and 16 (stand-ins until they land: no object is made) ----------------
+
+WeaponObject* WpnCreateSalvo(int32_t) { return nullptr; }
+void WpnFireSalvo(WeaponObject*) {}
+void WpnUpdateSalvo(WeaponObject*) {}
+void WpnDrawSalvo(WeaponObject*) {}
+WeaponObject* WpnCreateRibbon(int32_t) { return nullptr; }
+void WpnUpdateRibbon(WeaponObject*) {}
+void WpnStartRibbon(WeaponObject*) {}
+void WpnStopRibbon(WeaponObject*) {}
+void WpnDrawRibbon(WeaponObject*) {}
+
+// ---- launch and blade helpers of types 4 to 6 (stand-ins until those types land) ----
+
+void WpnLaunchRocket(WeaponObject*, int32_t) {}
+void WpnLaunchMissile(WeaponObject*, int32_t) {}
+void WpnGetBladePoints(WeaponObject*) {}

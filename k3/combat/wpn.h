@@ -141,3 +141,19 @@ const Burst* WpnGetBurst(int32_t slot);
 const HitSpark* WpnGetObjectSpark(int32_t slot);
 const TextureSet* WpnGetEffectSet();
 const EffectPair* WpnGetEffectPair(int32_t pair);
+
+// Launch and blade helpers of the special types 4 to 6 (their records are in spc.h).
+void WpnLaunchRocket(WeaponObject* rocketWeapon, int32_t n);
+void WpnLaunchMissile(WeaponObject* missileWeapon, int32_t n);
+void WpnGetBladePoints(WeaponObject* bladeWeapon);
+
+// Type 15, the salvo, and type 16, the ribbon.
+WeaponObject* WpnCreateSalvo(int32_t racer);
+void WpnFireSalvo(WeaponObject* object);
+void WpnUpdateSalvo(WeaponObject* object);
+void WpnDrawSalvo(WeaponObject* object);
+WeaponObject* WpnCreateRibbon(int32_t racer);
+void WpnUpdateRibbon(WeaponObject* object);
+void WpnStartRibbon(WeaponObject* object);
+void WpnStopRibbon(WeaponObject* object);
+void WpnDrawRibbon(WeaponObject* object);
