@@ -1,6 +1,7 @@
 #include "k3/combat/spc.h"
 
 #include "gwlib/src/mth.h"
+#include "k3/combat/wpn.h"
 #include "k3/race/geom.h"
 
 void SpcIntersectSegmentPlane(float out[3], const float a[3], const float b[3], const float wallHit[6]) {
@@ -11,9 +12,13 @@ void SpcIntersectSegmentPlane(float out[3], const float a[3], const float b[3], 
         for (int k = 0; k < 3; ++k) out[k] = wallHit[k];
 }
 
-// ---- types 4 to 11 (stand-ins until they land: no object is made) ------------------
+// ---- types 4 to 6 (stand-ins until they land: no object is made) -------------------
 
-bool SpcIsReady(const WeaponObject*) { return false; }
+bool SpcIsReady(const WeaponObject* object) {
+    if (!object) return false;
+    if (object->type >= 7 && object->type <= 11) return SpcIsReadyShots(object);
+    return false;
+}
 WeaponObject* SpcCreateMissileVolley(int32_t) { return nullptr; }
 void SpcFireMissileVolley(WeaponObject*) {}
 void SpcUpdateMissileVolley(WeaponObject*) {}
@@ -26,23 +31,3 @@ WeaponObject* SpcCreateGroundShot(int32_t) { return nullptr; }
 void SpcFireGroundShot(WeaponObject*) {}
 void SpcUpdateGroundShot(WeaponObject*) {}
 void SpcDrawGroundShot(WeaponObject*) {}
-WeaponObject* SpcCreateSpinShots(int32_t) { return nullptr; }
-void SpcFireSpinShots(WeaponObject*) {}
-void SpcUpdateSpinShots(WeaponObject*) {}
-void SpcDrawSpinShots(WeaponObject*) {}
-WeaponObject* SpcCreateFanShots(int32_t) { return nullptr; }
-void SpcFireFanShots(WeaponObject*) {}
-void SpcUpdateFanShots(WeaponObject*) {}
-void SpcDrawFanShots(WeaponObject*) {}
-WeaponObject* SpcCreateClusterShot(int32_t) { return nullptr; }
-void SpcFireClusterShot(WeaponObject*) {}
-void SpcUpdateClusterShot(WeaponObject*) {}
-void SpcDrawClusterShot(WeaponObject*) {}
-WeaponObject* SpcCreateBendBeamA(int32_t) { return nullptr; }
-void SpcFireBendBeamA(WeaponObject*) {}
-void SpcUpdateBendBeamA(WeaponObject*) {}
-void SpcDrawBendBeamA(WeaponObject*) {}
-WeaponObject* SpcCreateBendBeamB(int32_t) { return nullptr; }
-void SpcFireBendBeamB(WeaponObject*) {}
-void SpcUpdateBendBeamB(WeaponObject*) {}
-void SpcDrawBendBeamB(WeaponObject*) {}

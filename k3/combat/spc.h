@@ -12,6 +12,8 @@ void SpcIntersectSegmentPlane(float out[3], const float a[3], const float b[3], 
 
 // May a special object of types 4 to 11 fire now (nothing of it still in flight).
 bool SpcIsReady(const WeaponObject* object);
+// The same for types 7 to 11, whose records live with their code (spc_shots.cpp).
+bool SpcIsReadyShots(const WeaponObject* object);
 
 // Each create allocates the type's record for the owner racer; null when memory runs out.
 WeaponObject* SpcCreateMissileVolley(int32_t racer);  // type 4
