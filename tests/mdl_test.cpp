@@ -27,6 +27,7 @@
 #include "k3/shell/sound.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/lock_fixture.h"
+#include "tests/support/mech_fixture.h"
 #include "tests/support/mot_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/datadir.h"
@@ -40,22 +41,11 @@ using Image = std::vector<uint8_t>;
 
 constexpr uint32_t kSky = 0x203040;
 
-class MdlTest : public GlTest {
+class MdlTest : public MechGlTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
-        std::string error;
-        ASSERT_TRUE(ToolWriteMechs(dir_.path(), nullptr, &error)) << error;
-        TexSetExtension("tex");
-        CourseInitLight();
-        PfSetDataDir(PF_DIR_TEX);
-    }
     void TearDown() override {
-        MdlFree();
-        MdlReset();
         LockTestClear();
-        GlTest::TearDown();
+        MechGlTest::TearDown();
     }
 
     // A race of one racer a mech, racer n at (200 n, 0, 0) facing +z, the
@@ -134,8 +124,6 @@ protected:
         *sx = out[0], *sy = out[1];
     }
 
-    TempDir dir_;
-    WorkingDir cwd_{dir_.path()};
     ControlRecord controls_[kRaceMaxRacers] = {};
 };
 

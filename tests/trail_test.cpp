@@ -21,6 +21,7 @@
 #include "k3/shell/pf_data.h"
 #include "k3/shell/pf_view.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/mech_fixture.h"
 #include "tests/support/mot_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/datadir.h"
@@ -248,26 +249,16 @@ TEST_F(TrailDrawTest, ACutToAnotherFixedCameraEmptiesTheRibbons) {
 
 // The blade of mech 0 in its special action, drawn while the racer moves:
 // the mech draw pushes a sample a pass and the ribbon follows the blade.
-class TrailBladeTest : public GlTest {
+class TrailBladeTest : public MechGlTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
         ClearTrails();
-        ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
-        std::string error;
-        ASSERT_TRUE(ToolWriteMechs(dir_.path(), nullptr, &error)) << error;
-        TexSetExtension("tex");
-        CourseInitLight();
-        PfSetDataDir(PF_DIR_TEX);
+        MechGlTest::SetUp();
     }
     void TearDown() override {
-        MdlFree();
-        MdlReset();
+        MechGlTest::TearDown();
         ClearTrails();
-        GlTest::TearDown();
     }
-    TempDir dir_;
-    WorkingDir cwd_{dir_.path()};
     ControlRecord controls_[kRaceMaxRacers] = {};
 };
 
