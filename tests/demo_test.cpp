@@ -114,12 +114,13 @@ TEST_F(DemoSetupTest, BadDemoNumberShowsTheBoxAndSetsOnlyTheCommonKeys) {
 }
 
 TEST_F(DemoRaceTest, DemoMadeAndPlayedBackBitForBit) {
-    // Demo 3: combat mode 4 with fire, ended by the demo time limit.
+    // Demo 3: combat mode 4 with fire, ended when the rapid shots' energy
+    // cost knocks a racer out.
     HarnessRun live, replay;
     std::string error;
     ASSERT_TRUE(DemoMakerRecord(3, &live, &error)) << error;
     EXPECT_EQ(std::filesystem::file_size(dir_ / "Data/demo/demo_3.dat"), uintmax_t(kGhostFileSize));
-    EXPECT_GT(GhostGetCount(0), 1000);
+    EXPECT_GT(GhostGetCount(0), 900);
     // Both humans drove on the land driver: throttle in the analog word,
     // steering on the stick, fire at intervals, never start.
     for (int c = 0; c < 2; ++c) {

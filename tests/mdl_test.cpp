@@ -249,7 +249,7 @@ TEST_F(MdlTest, SpecialActionHoldDrainReverseEnd) {
         Calls sounds;
         for (const SeRequest& r : SysGetSeRequestLog()) sounds.push_back(std::to_string(r.id));
         EXPECT_EQ(sounds, (c.mech == 2 ? Calls{} : Calls{"0"})) << c.what << ": once, racer 0's";
-        EXPECT_EQ(MotCallArgs("HudStartCutIn"), Calls{"0"}) << c.what;
+        EXPECT_EQ(MotCutIns(), Calls{"0"}) << c.what;
         int step = 0;
         int32_t used = 0;
         for (const Phase& p : c.phases) {
@@ -270,7 +270,7 @@ TEST_F(MdlTest, SpecialActionHoldDrainReverseEnd) {
     MdlRequestClip(1, 3);
     ASSERT_EQ(SysGetSeRequestLog().size(), 1u);
     EXPECT_EQ(SysGetSeRequestLog()[0].id, 21);
-    EXPECT_EQ(MotCallArgs("HudStartCutIn"), Calls{"1"});
+    EXPECT_EQ(MotCutIns(), Calls{"1"});
 }
 
 TEST_F(MdlTest, NoUpdateWhileAirborneOrSideStepping) {

@@ -358,7 +358,7 @@ TEST_F(MotRacerTest, CombatRam) {
         LockGetRecord(1)->charge = 100;
         WpnTestStun(1, 0);
         MotMoveRacer(0, a_, 1, 0);
-        EXPECT_EQ(MotCallArgs("HudStartCutIn"), c.cutIns) << c.what;
+        EXPECT_EQ(MotCutIns(), c.cutIns) << c.what;
         EXPECT_EQ(a_->dash, c.ram ? 0 : 1) << c.what;
         EXPECT_EQ(b_->energy, c.ram ? 0.0f : 1.0f) << c.what;
         EXPECT_EQ(WpnGetStunTimer(1), c.ram ? 20 : 0) << c.what << ": the ram's hit";

@@ -16,6 +16,7 @@
 #include "gwlib/src/cam.h"
 #include "gwlib/src/gfx.h"
 #include "k3/combat/fx.h"
+#include "k3/combat/hud.h"
 #include "k3/combat/lock.h"
 #include "k3/combat/se.h"
 #include "k3/combat/shadow.h"
@@ -143,12 +144,12 @@ PlatWindow* RaceTest::window_ = nullptr;
 
 // ---- lifecycle ---------------------------------------------------------------------
 
-const std::set<std::string> kSetUpCalls = {"HudInit"};
+const std::set<std::string> kSetUpCalls = {};
 
 TEST_F(RaceTest, StartCallsByKindAndCombat) {
     const Calls head = {};
     const Calls load = {};
-    const Calls effects = {"HudInit(0)"};
+    const Calls effects = {};
     const Calls weather = {};
     const Calls again = {};
     struct Case {
@@ -176,7 +177,10 @@ TEST_F(RaceTest, StartCallsByKindAndCombat) {
         for (int slot = 0; slot < 2; ++slot) TrailEnable(0, slot);
         TrailPush(0, &sample, 0);
         const int sparkInits = SparkGetInitCount();
+        const int hudInits = HudGetInitCount();
         Start(setup, c.kind);
+        EXPECT_EQ(HudGetInitCount() - hudInits, c.kind == 1 && c.demo == -1 ? 2 : 1) << c.what;
+        EXPECT_EQ(HudGetContext(), Ctx()) << c.what;
         ASSERT_LT(PlaceholderCalls().size(), 4000u) << "call record overflowed";
         EXPECT_EQ(Only(kSetUpCalls), c.calls) << c.what;
         EXPECT_GT(SparkGetInitCount(), sparkInits) << c.what;
@@ -344,8 +348,8 @@ TEST_F(RaceTest, MusicByCourseId) {
 }
 
 TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
-    const Calls plain = {"HudExit(0)"};
-    const Calls combat = {"HudExit(0)"};
+    const Calls plain = {};
+    const Calls combat = {};
     // The race's end ends the water and leaves no effect texture loaded.
     auto effectsEnded = [](int waterExits) {
         EXPECT_EQ(WaterGetExitCount(), waterExits + 1);
@@ -359,8 +363,10 @@ TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
         PlaceholderClearCalls();
         SysClearSeRequestLog();
         const int waterExits = WaterGetExitCount();
+        const int hudExits = HudGetExitCount();
         RaceEnd();
         EXPECT_EQ(PlaceholderCalls(), plain) << "nothing loaded, end " << i;
+        EXPECT_EQ(HudGetExitCount(), hudExits + 1) << "nothing loaded, end " << i;
         effectsEnded(waterExits);
         EXPECT_EQ(SeStops(), 49) << "every sound stopped, end " << i;
         EXPECT_FALSE(SysIsMusicOn());
@@ -380,8 +386,11 @@ TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
         PlaceholderClearCalls();
         SysClearSeRequestLog();
         const int waterExits = WaterGetExitCount();
+        const int hudExits = HudGetExitCount();
         RaceEnd();
         EXPECT_EQ(PlaceholderCalls(), combat) << "combat race, end " << i;
+        EXPECT_EQ(HudGetExitCount(), hudExits + 1) << "combat race, end " << i;
+        for (int row = 0; row < kHudTexRows; ++row) EXPECT_EQ(HudGetTexSet(row), nullptr) << row;
         effectsEnded(waterExits);
         EXPECT_EQ(WpnGetEffectSet(), nullptr) << "effect assets freed, end " << i;
         EXPECT_EQ(SeStops(), 49) << "every sound stopped, end " << i;
@@ -687,9 +696,7 @@ struct ViewPass {
 };
 Calls PassCalls(const ViewPass& p) {
     const std::string v = std::to_string(p.viewer);
-    Calls out;
-    out.push_back("HudDraw(0)");
-    return out;
+    return {};
 }
 
 TEST_F(RaceTest, ViewsPassOrder) {
@@ -751,6 +758,7 @@ TEST_F(RaceTest, ViewsPassOrder) {
         SysClearSeRequestLog();
         PlaceholderClearCalls();
         const int32_t fxDraws = FxGetDrawCount();
+        const int hudDraws = HudGetDrawCount();
         const int waterDraws = WaterGetDrawCount(), weatherDraws = WeatherGetDrawCount(),
                   shadowDraws = ShadowGetDrawCount(), smokeDraws = SmokeGetDrawCount();
         RaceDrawViews();
@@ -759,6 +767,7 @@ TEST_F(RaceTest, ViewsPassOrder) {
         const int passes = int(c.passes.size());
         EXPECT_EQ(WaterGetDrawCount() - waterDraws, waterPasses) << c.what << ": water passes";
         EXPECT_EQ(WeatherGetDrawCount() - weatherDraws, passes) << c.what;
+        EXPECT_EQ(HudGetDrawCount() - hudDraws, passes) << c.what << ": one HUD a pass";
         EXPECT_EQ(WeatherGetLastDrawViewport(), c.passes.back().viewer) << c.what;
         EXPECT_EQ(ShadowGetDrawCount() - shadowDraws, passes) << c.what;
         EXPECT_EQ(SmokeGetDrawCount() - smokeDraws, passes) << c.what;

@@ -427,7 +427,7 @@ TEST_F(RcrTest, Damage) {
         RcrGetState(c.racer)->energy = c.energy;
         RcrDamage(c.racer, c.amount, c.cutIn);
         EXPECT_FLOAT_EQ(RcrGetState(c.racer)->energy, c.want) << c.what;
-        EXPECT_EQ(MotCallArgs("HudStartCutIn"), c.cutIns) << c.what;
+        EXPECT_EQ(MotCutIns(), c.cutIns) << c.what;
     }
 }
 

@@ -2,11 +2,16 @@
 // in the same state, bit for bit, frame by frame.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "k3/combat/fx.h"
 #include "k3/combat/lock.h"
+#include "k3/combat/pri.h"
+#include "k3/combat/spc.h"
+#include "k3/combat/spc_shots.h"
 #include "k3/combat/wpn.h"
 #include "k3/race/ghost.h"
 #include "k3/race/mdl.h"
@@ -424,6 +429,276 @@ TEST_F(ReplayTest, CombatRamsInATenRacerRace) {
     EXPECT_GE(rams, 2) << "the blade mechs should ram each other";
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(drive(false), 2000);
+    EXPECT_GT(compared, 500) << "the computers' rapid shots cost energy: the race ends sooner";
+    ExpectSameFrames(live, replay, live.endTimer);
+}
+
+// Mech 2's salvo in a drawn combat race of ten: the launch point comes from
+// the mech's drawn pose, so the replay (drawn too) must rebuild it alike; the
+// salvo records, missiles, trails and hit marks, match frame by frame.
+TEST_F(ReplayTest, DrawnSalvoOfMechTwoReplaysBitForBit) {
+    ASSERT_TRUE(HarnessWriteData(dir_.path(), kHarnessDrawnData));
+    HarnessClose(window_);
+    PlatUseManualClock(true, 5000);
+    window_ = HarnessOpen(true);
+    ASSERT_NE(window_, nullptr);
+    HarnessSetup s = RaceSetup(3, 0, 10, 1);
+    s.mechs[0] = 2;
+    s.headless = false;
+    constexpr int32_t kSpecialOfMech[10] = {100, 0, 101, 0, 2, 1, 1, 0, 999, 2};
+    HarnessBotStyle style;
+    style.specialEvery = 30;
+    std::map<int32_t, std::string> records;
+    int flying = 0, children = 0, compared = 0;
+    auto salvos = [] {
+        std::string bits;
+        for (int i = 0; i < 10; ++i) {
+            const WeaponObject* o = FxGetWeapon(1, i);
+            if (o && o->type == 15) bits.append(reinterpret_cast<const char*>(o), sizeof(SalvoWeapon));
+        }
+        return bits;
+    };
+    auto drive = [&](bool live) {
+        return [&, live](int f, HarnessPads* p) {
+            const int32_t t = RaceGetContext()->raceTimer;
+            const std::string bits = salvos();
+            if (live) {
+                records[t] = bits;
+                const auto* salvo = reinterpret_cast<const SalvoWeapon*>(FxGetWeapon(1, 0));
+                if (salvo) {
+                    flying += salvo->missile[0].active;
+                    for (int k = 1; k < kWpnSalvoMissiles; ++k) children += salvo->missile[k].active;
+                }
+                HarnessBotPad(0, f, style, p);
+            } else if (records.count(t)) {
+                EXPECT_TRUE(bits == records[t]) << "the salvos differ at timer " << t;
+                ++compared;
+            }
+        };
+    };
+    HarnessApplyGameInfo(s);
+    for (int i = 0; i < 10; ++i) GameInfoSet(10, i, 0, kSpecialOfMech[s.mechs[i]]);
+    HarnessStartRace(s, 0);
+    const HarnessRun live = HarnessRunRace(drive(true), 1500);
+    ASSERT_TRUE(MdlGetRecord(0, 2) && MdlGetRecord(0, 2)->model[0]) << "mech 2 did not load";
+    const WeaponObject* own = FxGetWeapon(1, 0);
+    ASSERT_TRUE(own && own->type == 15) << "racer 0 carries the salvo";
+    EXPECT_GT(flying, 10) << "racer 0's salvo never flew";
+    EXPECT_GT(children, 10) << "racer 0's salvo never split";
+    HarnessStartRace(s, 1);
+    const HarnessRun replay = HarnessRunRace(drive(false), 1500);
     EXPECT_GT(compared, 1000);
     ExpectSameFrames(live, replay, live.endTimer);
+}
+
+// Combat mode 4, the two humans on special ids 3 to 7 (types 7 to 11), two
+// ids a race. No lock row fires them, so the race fires them directly at fixed
+// timers, locked or not in turn, live and replayed alike; the weapon records,
+// hit states and pools replay bit for bit.
+TEST_F(ReplayTest, SpecialTypesSevenToElevenFiredInModeFour) {
+    constexpr int kRacers = 2;
+    const HarnessSetup s = RaceSetup(4, 0, kRacers, 2);
+    const int32_t pairs[3][2] = {{3, 4}, {5, 6}, {7, 5}};
+    int types = 0, allHits = 0;
+    for (const auto& ids : pairs) {
+        const std::string what = "ids " + std::to_string(ids[0]) + ", " + std::to_string(ids[1]);
+        std::map<int32_t, std::string> states;
+        int fired = 0, hits = 0, compared = 0;
+        int32_t lastStun[kRacers] = {};
+        const auto state = [] {
+            std::string bits;
+            for (int n = 0; n < kRacers; ++n) {
+                const WeaponObject* w = FxGetWeapon(1, n);
+                if (w) bits.append(reinterpret_cast<const char*>(w), SpcShotsGetRecordSize(w));
+            }
+            const uint64_t pools = CombatDigest();
+            bits.append(reinterpret_cast<const char*>(&pools), sizeof pools);
+            return bits;
+        };
+        auto drive = [&](bool live) {
+            return [&, live](int f, HarnessPads* p) {
+                const int32_t t = RaceGetContext()->raceTimer;
+                if (live) {
+                    states[t] = state();
+                    for (int n = 0; n < kRacers; ++n) {
+                        hits += WpnGetStunTimer(n) > lastStun[n];
+                        lastStun[n] = WpnGetStunTimer(n);
+                    }
+                    HarnessBotPad(0, f, {}, p);
+                    HarnessBotPad(1, f, {}, p);
+                } else if (states.count(t)) {
+                    EXPECT_TRUE(state() == states[t]) << what << ": weapon state differs at timer " << t;
+                    ++compared;
+                }
+                if (t <= 0 || RaceIsPaused() || RaceIsDecided() || t % 30 != 5) return;
+                for (int n = 0; n < kRacers; ++n) {
+                    WeaponObject* w = FxGetWeapon(1, n);
+                    if (!w || !WpnIsReady(w)) continue;
+                    // Locked on the rival every other volley.
+                    const bool lock = (n + t / 30) % 2 == 0;
+                    LockRecord* r = LockGetRecord(n);
+                    r->targetKind = lock ? 0 : -1;
+                    r->targetIndex = lock ? 1 - n : -1;
+                    r->lockFrames = kLockFramesToLock;
+                    WpnFire(w);
+                    fired += live;
+                }
+            };
+        };
+        RaceEnd();  // frees the last race's weapons, so the new ids get objects
+        HarnessApplyGameInfo(s);
+        for (int i = 0; i < kRacers; ++i) GameInfoSet(10, i, 0, ids[i]);
+        HarnessStartRace(s, 0);
+        for (int n = 0; n < kRacers; ++n) {
+            ASSERT_NE(FxGetWeapon(1, n), nullptr) << what;
+            types |= 1 << FxGetWeapon(1, n)->type;
+        }
+        const HarnessRun live = HarnessRunRace(drive(true), 1200);
+        EXPECT_GT(fired, 20) << what;
+        allHits += hits;
+        HarnessStartRace(s, 1);
+        const HarnessRun replay = HarnessRunRace(drive(false), 1200);
+        EXPECT_GT(compared, 800) << what;
+        ExpectSameFrames(live, replay, live.endTimer);
+        LockTestClear();
+    }
+    EXPECT_EQ(types, 0xF80) << "types 7 to 11 all raced";
+    EXPECT_GT(allHits, 2) << "the specials should strike";
+    RaceEnd();
+    for (int i = 0; i < kRacers; ++i) GameInfoSet(10, i, 0, 0);
+}
+
+namespace {
+
+// The simulation fields of the special objects of types 4 to 6: all but the
+// draw-cleared hit marks and the rockets' jittered smoke trails.
+uint64_t SpecialsDigest() {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (int i = 0; i < kWpnRacers; ++i) {
+        const WeaponObject* o = FxGetWeapon(1, i);
+        if (!o) continue;
+        mix(o, sizeof *o);
+        if (o->type == 4) {
+            const auto* v = reinterpret_cast<const SpcMissileVolley*>(o);
+            for (const SpcMissile& m : v->missiles) mix(&m, offsetof(SpcMissile, hit));
+            mix(&v->count, sizeof(int32_t) * 3);
+        } else if (o->type == 5) {
+            const auto* w = reinterpret_cast<const SpcRocketSwarm*>(o);
+            for (const SpcRocket& k : w->rockets) {
+                mix(&k, offsetof(SpcRocket, trail));
+                mix(&k.frameCounter, sizeof k.frameCounter);
+            }
+            mix(&w->count, sizeof(int32_t) * 2);
+        } else if (o->type == 6) {
+            mix(reinterpret_cast<const char*>(o) + sizeof *o, offsetof(SpcGroundShot, hit) - sizeof *o);
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+// Combat mode 3, one human against nine computer racers: racer 1 on mech 5
+// with its rocket swarm, the others with volleys (the only special id their
+// race entries get: missile mechs 3 and 7, and mechs flying mech 1's row). The
+// computers fire at full charge with a target; the weapon objects, hit states
+// and pools replay bit for bit, frame by frame.
+TEST_F(ReplayTest, ComputerRivalsFireTheirSpecialsInModeThree) {
+    HarnessSetup s = RaceSetup(3, 0, 10, 1);
+    s.mechs[1] = 5;
+    std::map<int32_t, std::pair<uint64_t, uint64_t>> states;
+    int volleyFrames = 0, swarmFrames = 0, hitFrames = 0, compared = 0;
+    auto drive = [&](bool live) {
+        return [&, live](int f, HarnessPads* p) {
+            const int32_t t = RaceGetContext()->raceTimer;
+            const std::pair<uint64_t, uint64_t> state{SpecialsDigest(), CombatDigest()};
+            if (live) {
+                states[t] = state;
+                for (int i = 1; i < 10; ++i) {
+                    const WeaponObject* o = FxGetWeapon(1, i);
+                    if (o && !WpnIsReady(o)) (o->type == 4 ? volleyFrames : swarmFrames) += 1;
+                }
+                for (int i = 0; i < 10; ++i) hitFrames += WpnHasHitSpark(i);
+                HarnessBotPad(0, f, {}, p);
+            } else if (states.count(t)) {
+                EXPECT_TRUE(state == states[t]) << "weapon state differs at timer " << t;
+                ++compared;
+            }
+        };
+    };
+    HarnessApplyGameInfo(s);
+    GameInfoSet(10, 0, 0, 100);
+    GameInfoSet(10, 1, 0, 1);
+    HarnessStartRace(s, 0);
+    ASSERT_TRUE(FxGetWeapon(1, 1) && FxGetWeapon(1, 1)->type == 5);
+    ASSERT_TRUE(FxGetWeapon(1, 3) && FxGetWeapon(1, 3)->type == 4);
+    const HarnessRun live = HarnessRunRace(drive(true), 1500);
+    EXPECT_GT(volleyFrames, 20) << "no computer's volley flew";
+    EXPECT_GT(swarmFrames, 0) << "racer 1's swarm never flew";
+    EXPECT_GT(hitFrames, 0) << "nothing struck";
+    HarnessStartRace(s, 1);
+    const HarnessRun replay = HarnessRunRace(drive(false), 1500);
+    EXPECT_GT(compared, 1000);
+    ExpectSameFrames(live, replay, live.endTimer);
+}
+
+// Combat mode 4 with ten racers, the two humans holding primary fire all race
+// long (the energy the hits cost ends it): the rapid shots' rings, their hits
+// on the racers next in the standings, the streaks and the pools replay bit
+// for bit (the impact marks, which the draws clear, aside).
+TEST_F(ReplayTest, HeldPrimaryFireOfTwoHumansAmongTen) {
+    const HarnessSetup s = RaceSetup(4, 0, 10, 2);
+    const auto primaries = [] {
+        std::string bits;
+        const auto add = [&bits](const void* p, size_t n) { bits.append(static_cast<const char*>(p), n); };
+        for (int i = 0; i < 10; ++i) {
+            const PriRapidShot* r = PriGetRapidShot(FxGetWeapon(0, i));
+            if (!r) continue;
+            add(r, offsetof(PriRapidShot, launchers));
+            for (const PriShotLauncher& l : r->launchers)
+                for (const PriShot& shot : l.shots) add(&shot, offsetof(PriShot, impact));
+        }
+        const uint64_t pools = CombatDigest();
+        add(&pools, sizeof pools);
+        return bits;
+    };
+    std::map<int32_t, std::string> states;
+    int inFlight = 0, hits = 0, compared = 0;
+    int32_t lastCount[10] = {};
+    auto drive = [&](bool live) {
+        return [&, live](int f, HarnessPads* p) {
+            const int32_t t = RaceGetContext()->raceTimer;
+            if (live) {
+                states[t] = primaries();
+                for (int i = 0; i < 10; ++i) {
+                    hits += WpnGetHitCount(i) != lastCount[i];
+                    lastCount[i] = WpnGetHitCount(i);
+                }
+                for (int h = 0; h < 2; ++h)
+                    if (const PriRapidShot* r = PriGetRapidShot(FxGetWeapon(0, h)))
+                        for (const PriShotLauncher& l : r->launchers)
+                            for (const PriShot& shot : l.shots) inFlight += shot.active;
+                HarnessBotPad(0, f, {}, p);
+                HarnessBotPad(1, f, {}, p);
+                p->held[0] |= kHarnessFire;
+                p->held[1] |= kHarnessFire;
+            } else if (states.count(t)) {
+                EXPECT_TRUE(primaries() == states[t]) << "the primaries differ at timer " << t;
+                ++compared;
+            }
+        };
+    };
+    RaceEnd();  // the last race's weapons go, so every racer starts with a new rapid shot
+    const HarnessRun live = Live(s, drive(true), 1500);
+    for (int i = 0; i < 10; ++i) EXPECT_NE(FxGetWeapon(0, i), nullptr) << "racer " << i << " has a rapid shot";
+    EXPECT_GT(inFlight, 1000) << "the humans' shots never flew";
+    EXPECT_GT(hits, 20) << "the shots should strike the racers next to the shooters";
+    HarnessStartRace(s, 1);
+    const HarnessRun replay = HarnessRunRace(drive(false), 1500);
+    EXPECT_GT(compared, 500);
+    ExpectReplayOfFinish(live, replay);
 }

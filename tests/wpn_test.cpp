@@ -230,11 +230,21 @@ TEST_F(WpnHitTest, WeaponIdsAndDispatch) {
     // Every weapon id the table names waits for its type's module; the others
     // never make an object.
     for (int kind : {0, 1, 2, -1})
-        for (int id : {0, 1, 2, 3, 7, 8, 100, 101, 999, -1})
+        for (int id : {0, 1, 2, 3, 7, 8, 100, 101, 999, -1}) {
+            if (kind == 1 && (id == 101 || id == 999)) continue;  // built: salvo_test
+            if (kind == 0 && id >= 0 && id <= 2) continue;        // built: pri_test
+            if (kind == 1 && id >= 0 && id <= 2) continue;        // built: spc_test
+            if (kind == 1 && id >= 3 && id <= 7) continue;        // built: spc_shots_test
             EXPECT_EQ(WpnCreate(kind, id, 0), nullptr) << kind << " " << id;
+        }
     EXPECT_EQ(WpnGetHitCountLimit(), 50);
     EXPECT_FALSE(WpnIsFireLocked());
-    WeaponObject salvo{15, 0}, ribbon{16, 1}, unknown{13, 0}, rapid{1, 0};
+    SalvoWeapon salvoRecord{};
+    RibbonWeapon ribbonRecord{};
+    salvoRecord.header = {15, 0};
+    ribbonRecord.header = {16, 1};
+    WeaponObject &salvo = salvoRecord.header, &ribbon = ribbonRecord.header;
+    WeaponObject unknown{13, 0}, rapid{1, 0};
     EXPECT_TRUE(WpnIsReady(&salvo));
     EXPECT_TRUE(WpnIsReady(&ribbon));
     EXPECT_FALSE(WpnIsReady(&unknown));
@@ -661,9 +671,10 @@ TEST_F(WpnGlTest, BlendFunctionRestoredAfterEveryObject) {
     const std::vector<GLint> normal = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
     const std::vector<GLint> other = {GL_ONE, GL_ZERO};
     for (int32_t type : {1, 2, 4, 9, 15, 16}) {
-        WeaponObject o{type, 0};
+        SalvoWeapon record{};  // zeroed, room for the larger records
+        record.header = {type, 0};
         glBlendFunc(GL_ONE, GL_ZERO);
-        WpnDraw(&o);
+        WpnDraw(&record.header);
         EXPECT_EQ(blend(), normal) << type;
     }
     for (int32_t type : {0, 12, 14, 17}) {

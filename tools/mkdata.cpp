@@ -10,6 +10,7 @@
 #include "tools/lib/datadir.h"
 #include "tools/lib/effectgen.h"
 #include "tools/lib/envart.h"
+#include "tools/lib/hudart.h"
 #include "tools/lib/mechgen.h"
 #include "tools/lib/menuart.h"
 #include "tools/lib/ovlart.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         bool (*write)(const std::string&, std::vector<std::string>*, std::string*);
     } writers[] = {{"Se", ToolWriteSoundEffects}, {"Bgm", ToolWriteMusic},
                   {"TEX", ToolWriteOverlayArt}, {"TEX", ToolWriteMenuArt},
-                  {"TEX", ToolWriteEffectArt},
+                  {"TEX", ToolWriteEffectArt}, {"TEX", ToolWriteHudArt},
                   {"TEX", ToolWriteEnvArt}};
     for (const auto& s : writers) {
         written.clear();

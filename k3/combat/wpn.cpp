@@ -665,20 +665,358 @@ const EffectPair* WpnGetEffectPair(int32_t pair) {
     return pair >= 0 && pair < kWpnEffectPairs ? &g_pairs[pair] : nullptr;
 }
 
-// ---- types 15 and 16 (stand-ins until they land: no object is made) ----------------
+// ---- types 15 and 16 -------------------------------------------------------------------
 
-WeaponObject* WpnCreateSalvo(int32_t) { return nullptr; }
-void WpnFireSalvo(WeaponObject*) {}
-void WpnUpdateSalvo(WeaponObject*) {}
-void WpnDrawSalvo(WeaponObject*) {}
-WeaponObject* WpnCreateRibbon(int32_t) { return nullptr; }
-void WpnUpdateRibbon(WeaponObject*) {}
-void WpnStartRibbon(WeaponObject*) {}
-void WpnStopRibbon(WeaponObject*) {}
-void WpnDrawRibbon(WeaponObject*) {}
+#include "k3/combat/lock.h"
+#include "k3/race/coll.h"
 
-// ---- launch and blade helpers of types 4 to 6 (stand-ins until those types land) ----
+namespace {
 
-void WpnLaunchRocket(WeaponObject*, int32_t) {}
-void WpnLaunchMissile(WeaponObject*, int32_t) {}
-void WpnGetBladePoints(WeaponObject*) {}
+constexpr float kSalvoMaxSpeed = 6000.0f * 0.00926f;
+constexpr float kSalvoAccel = 200.0f * 0.00926f;
+constexpr float kSalvoBudget = 10000.0f;
+constexpr int32_t kSalvoSplitAge = 20;
+constexpr int kSalvoDrawFlags = 24;
+constexpr int kRibbonDrawFlags = 16;
+
+// Entry 1 is the missile head; entry 0 is never drawn.
+constexpr SpriteShape kSalvoSheet[2] = {
+    {4, 4, 2, 2, 0.75f, 0.0f, 1.0f, 0.25f, 0},
+    {4, 4, 2, 2, 0.75f, 0.0f, 1.0f, 0.25f, 0},
+};
+
+// The ribbon starts on a change of target to racer 1, so it keeps each
+// owner's last code; kept across races like the game does.
+int32_t g_ribbonPrevCode[kWpnRacers] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+bool IsGameMode4() { return GameInfoGet(0, 0, 0) == 4; }
+
+void CopyVec(float out[3], const float v[3]) { std::copy(v, v + 3, out); }
+
+// One band quad between two samples, alpha a0 at the first and a1 at the second.
+void DrawBand(const float p0[3], const float p1[3], const float q1[3], const float q0[3],
+              float dy0, float dy1, const float rgb[3], float a0, float a1, const float* uv) {
+    const float pts[12] = {p0[0], p0[1] + dy0, p0[2], p1[0], p1[1] + dy0, p1[2],
+                           q1[0], q1[1] + dy1, q1[2], q0[0], q0[1] + dy1, q0[2]};
+    const float col[16] = {rgb[0], rgb[1], rgb[2], a0, rgb[0], rgb[1], rgb[2], a0,
+                           rgb[0], rgb[1], rgb[2], a1, rgb[0], rgb[1], rgb[2], a1};
+    PfDrawQuad3D(pts, col, uv);
+}
+
+// Both bands of a strip of samples: points 0-1 and points 2-3; alpha falls by
+// f per sample, and sample i is raised by rise x i.
+void DrawStrip(const float (*samples)[4][3], int count, float alpha, float f, float rise,
+               const float rgb[3], const float* uv) {
+    float a = alpha;
+    for (int i = 0; i + 1 < count; ++i) {
+        const float (&s)[4][3] = samples[i];
+        const float (&t)[4][3] = samples[i + 1];
+        const float dy0 = rise * float(i), dy1 = rise * float(i + 1);
+        DrawBand(s[0], s[1], t[1], t[0], dy0, dy1, rgb, a, a * f, uv);
+        DrawBand(s[2], s[3], t[3], t[2], dy0, dy1, rgb, a, a * f, uv);
+        a = a * f;
+    }
+}
+
+void SplitSalvo(SalvoWeapon* w) {
+    SalvoMissile& lead = w->missile[0];
+    lead.active = 0;
+    for (int k = 1; k < kWpnSalvoMissiles; ++k) {
+        SalvoMissile& c = w->missile[k];
+        float d[3] = {0.0f, 1.0f, 0.0f};
+        PfTransformVector(d, lead.dir, float((k - 1) * 48 - 120));
+        for (int i = 0; i < 3; ++i) d[i] = d[i] + 3.0f * lead.dir[i];
+        Normalize(d);
+        CopyVec(c.dir, d);
+        CopyVec(c.pos, lead.pos);
+        c.age = lead.age;
+        CopyVec(c.launchHeading, lead.launchHeading);
+        c.targetCode = lead.targetCode;
+        c.speed = lead.speed * 1.5f;
+        c.active = 1;
+        c.trailCount = 0;
+        c.budget = kSalvoBudget;
+    }
+}
+
+void SteerSalvoMissile(SalvoMissile& m) {
+    if (m.targetCode != -1) {
+        // A code naming no racer writes nothing: no pull.
+        float v[3];
+        CopyVec(v, m.pos);
+        LockGetTargetPos(m.targetCode, v);
+        for (int i = 0; i < 3; ++i) v[i] = v[i] - m.pos[i];
+        Normalize(v);
+        const float g = IsGameMode4() ? 0.3f : 0.2f;
+        for (int i = 0; i < 3; ++i) m.dir[i] = m.dir[i] + g * v[i];
+        const int32_t life = IsGameMode4() ? 120 : 90;
+        const int32_t before = m.age;
+        m.age += 1;
+        if (before >= life + 10) m.targetCode = -1;
+    } else {
+        for (int i = 0; i < 3; ++i) m.dir[i] = m.dir[i] + 0.3f * m.launchHeading[i];
+        m.dir[1] -= 0.025f;
+    }
+    Normalize(m.dir);
+}
+
+// Racers other than the owner in index order; the first hit counts.
+void HitRacersWithSalvo(int32_t owner, SalvoMissile& m, const float from[3]) {
+    for (int32_t n = 0; n < RacerCount(); ++n) {
+        if (n == owner || !WpnTestRacerSphere(n, m.pos, 2.0f)) continue;
+        m.active = 0;
+        m.hitMark = 1;
+        RcrDamage(n, IsGameMode4() ? 0.01f * 12.0f : 0.01f * 3.0f, 1);
+        WpnApplyHit(n, 1, from, m.pos, 6, 5.0f, 0.95f);
+        LockCutCharge(n);
+        WpnPlaySe(n, 13, 0);
+        return;
+    }
+}
+
+}  // namespace
+
+WeaponObject* WpnCreateSalvo(int32_t racer) {
+    auto* w = static_cast<SalvoWeapon*>(std::calloc(1, sizeof(SalvoWeapon)));
+    if (!w) return nullptr;
+    w->header.type = 15;
+    w->header.racer = racer;
+    // Without a mech model the mount point stays at the origin.
+    float m[3] = {0.0f, 0.0f, 0.0f};
+    MdlGetMountPoint(racer, m);
+    for (SalvoMissile& s : w->missile) {
+        s.launchOffset[0] = -0.0035794f * m[0];
+        s.launchOffset[1] = 1.2518f * m[1];
+        s.launchOffset[2] = -0.6689246f * m[2];
+        s.maxSpeed = kSalvoMaxSpeed;
+        s.accel = kSalvoAccel;
+        s.active = 0;
+        s.hitMark = 0;
+    }
+    return &w->header;
+}
+
+void WpnFireSalvo(WeaponObject* object) {
+    if (!object || object->type != 15) return;
+    auto* w = reinterpret_cast<SalvoWeapon*>(object);
+    const int32_t owner = object->racer;
+    if (!IsRacer(owner)) return;
+    for (const SalvoMissile& m : w->missile)
+        if (m.active) return;
+    if (WpnGetStunTimer(owner) > 0) return;
+    SalvoMissile& lead = w->missile[0];
+    float h[3];
+    RcrGetDirection(owner, h);
+    constexpr float kUp[3] = {0.0f, 1.0f, 0.0f};
+    float s[3];
+    MthCrossNormalized(s, h, kUp);
+    CopyVec(lead.dir, h);
+    PfTransformVector(lead.dir, s, 15.0f);
+    WpnRotateByHeading(lead.pos, lead.launchOffset, h);
+    const RacerState* r = RcrGetState(owner);
+    for (int i = 0; i < 3; ++i) lead.pos[i] = lead.pos[i] + r->pos[i];
+    CopyVec(lead.launchHeading, h);
+    lead.speed = RcrGetSpeed(owner) * 11.0f / 30.0f;
+    lead.targetCode = LockGetTargetCode(owner);
+    lead.active = 1;
+    lead.trailCount = 0;
+    lead.age = 0;
+    lead.budget = kSalvoBudget;
+    if (WpnIsSeAudible(owner)) WpnPlaySe(owner, 15, 0);
+}
+
+void WpnUpdateSalvo(WeaponObject* object) {
+    if (!object || object->type != 15) return;
+    auto* w = reinterpret_cast<SalvoWeapon*>(object);
+    const int32_t owner = object->racer;
+    for (int k = 0; k < kWpnSalvoMissiles; ++k) {
+        SalvoMissile& m = w->missile[k];
+        if (!m.active) continue;
+        const bool lead = k == 0;
+        float* trail = &m.trail[0][0][0];
+        std::copy_backward(trail, trail + 12 * (kWpnSalvoTrail - 1), trail + 12 * kWpnSalvoTrail);
+        float from[3];
+        CopyVec(from, m.pos);
+        for (int i = 0; i < 3; ++i) m.pos[i] = m.pos[i] + m.dir[i] * m.speed;
+        const float hw = lead ? 45.0f : 25.0f;
+        const float s[3] = {-m.dir[2], m.dir[1], m.dir[0]};
+        float (&t)[4][3] = m.trail[0];
+        for (int i = 0; i < 3; ++i) {
+            t[0][i] = m.pos[i] + hw * s[i];
+            t[1][i] = m.pos[i] - hw * s[i];
+            t[2][i] = m.pos[i];
+            t[3][i] = m.pos[i];
+        }
+        t[2][1] = m.pos[1] + hw;
+        t[3][1] = m.pos[1] - hw;
+        SteerSalvoMissile(m);
+        HitRacersWithSalvo(owner, m, from);
+        float wall[6];
+        if (CollHitSegment(from, m.pos, wall)) {
+            // The rest of the list waits for the next step.
+            m.active = 0;
+            WpnSpawnBurst(from, m.pos, wall, 0);
+            WpnPlaySe(owner, 12, 0);
+            return;
+        }
+        if (m.trailCount < kWpnSalvoTrail - 1) m.trailCount += 1;
+        if (!lead) {
+            m.budget -= m.speed;
+            if (m.budget < 0.0f) m.active = 0;
+        } else {
+            m.age += 1;
+            // A lead that hit a racer in this step still splits.
+            if (m.age >= kSalvoSplitAge) SplitSalvo(w);
+        }
+        if (m.speed < m.maxSpeed) m.speed += m.accel;
+    }
+}
+
+void WpnDrawSalvo(WeaponObject* object) {
+    if (!object || object->type != 15) return;
+    auto* w = reinterpret_cast<SalvoWeapon*>(object);
+    PfSetDrawFlags(kSalvoDrawFlags);
+    constexpr float kWhite[3] = {1.0f, 1.0f, 1.0f};
+    constexpr float kUv[8] = {0.75f, 0.125f, 1.0f, 0.125f, 1.0f, 0.125f, 0.75f, 0.125f};
+    for (int k = 0; k < kWpnSalvoMissiles; ++k) {
+        SalvoMissile& m = w->missile[k];
+        if (!m.active && !m.hitMark) continue;
+        m.hitMark = 0;
+        const bool lead = k == 0;
+        Billboard(m.pos, lead ? 45.0f : 15.0f, 0.0f, kSalvoSheet, 1);
+        PfBindTexture(g_effect2, 0);
+        const int count = std::clamp(m.trailCount, 0, kWpnSalvoTrail);
+        DrawStrip(m.trail, count, 1.0f, lead ? 0.99f : 0.8f, 0.0f, kWhite, kUv);
+    }
+}
+
+WeaponObject* WpnCreateRibbon(int32_t racer) {
+    auto* w = static_cast<RibbonWeapon*>(std::calloc(1, sizeof(RibbonWeapon)));
+    if (!w) return nullptr;
+    w->header.type = 16;
+    w->header.racer = racer;
+    w->running = 0;
+    return &w->header;
+}
+
+void WpnUpdateRibbon(WeaponObject* object) {
+    if (!object || object->type != 16) return;
+    auto* w = reinterpret_cast<RibbonWeapon*>(object);
+    const int32_t owner = object->racer;
+    if (!IsRacer(owner)) return;
+    if (!MdlIsCrashing(owner)) {
+        const int32_t code = LockGetTargetCode(owner);
+        if (code != 1) WpnStopRibbon(object);
+        if (code == 1 && g_ribbonPrevCode[owner] != 1) WpnStartRibbon(object);
+        g_ribbonPrevCode[owner] = code;
+    } else {
+        WpnStopRibbon(object);
+    }
+    if (!w->running) return;
+    float* samples = &w->sample[0][0][0];
+    std::copy_backward(samples, samples + 12 * (kWpnRibbonSamples - 1),
+                       samples + 12 * kWpnRibbonSamples);
+    const RacerState* r = RcrGetState(owner);
+    float aim[3];
+    RcrGetBodyPoint(owner, 0, aim);
+    w->anchor[0] = r->pos[0];
+    w->anchor[1] = aim[1];
+    w->anchor[2] = r->pos[2];
+    float h[3];
+    RcrGetDirection(owner, h);
+    const float s[3] = {-h[2], 0.0f, h[0]};
+    constexpr float kReach[4] = {46.0f, 20.0f, -46.0f, -20.0f};
+    for (int p = 0; p < 4; ++p) {
+        for (int i = 0; i < 3; ++i) w->sample[0][p][i] = w->anchor[i] + kReach[p] * s[i];
+        w->sample[0][p][1] = aim[1] - 25.0f;
+    }
+    if (w->sampleCount < kWpnRibbonSamples - 1) w->sampleCount += 1;
+}
+
+void WpnStartRibbon(WeaponObject* object) {
+    if (!object || object->type != 16) return;
+    auto* w = reinterpret_cast<RibbonWeapon*>(object);
+    if (!(LockGetChargeRatio(object->racer) >= 1.0f)) return;
+    w->running = 1;
+    w->sampleCount = 0;
+}
+
+void WpnStopRibbon(WeaponObject* object) {
+    if (!object || object->type != 16) return;
+    reinterpret_cast<RibbonWeapon*>(object)->running = 0;
+}
+
+void WpnDrawRibbon(WeaponObject* object) {
+    if (!object || object->type != 16) return;
+    const auto* w = reinterpret_cast<const RibbonWeapon*>(object);
+    if (!w->running) return;
+    PfSetDrawFlags(kRibbonDrawFlags);
+    constexpr float kBand[3] = {0.925f, 0.925f, 0.5f};
+    const int count = std::clamp(w->sampleCount, 0, kWpnRibbonSamples);
+    DrawStrip(w->sample, count, 0.85f, 0.85f, 2.0f, kBand, nullptr);
+}
+
+// ---- launch and blade helpers of types 4 to 6 ------------------------------------------
+
+void WpnLaunchRocket(WeaponObject* rocketWeapon, int32_t n) {
+    SpcRocketSwarm* w = SpcAs<SpcRocketSwarm>(rocketWeapon, 5);
+    if (!w || !IsRacer(w->head.racer) || n < 0 || n >= kSpcRockets) return;
+    const int32_t owner = w->head.racer;
+    SpcRocket& k = w->rockets[n];
+    k.active = 1;
+    WpnGetMuzzle(k.pos, k.dir, k.offset, owner);
+    // The swarms fan out: up about the side vector, then apart to the sides.
+    const bool odd = n % 2 != 0;
+    float up = 0.0f, apart = 0.0f;
+    if (w->count == 8) {
+        up = k.target == -1 ? 40.0f : 60.0f;
+        apart = k.target == -1 ? 2.0f : 20.0f;
+    } else if (w->count == 12 && k.target != -1) {
+        up = 30.0f;
+        apart = 5.0f;
+    }
+    if (up != 0.0f) {
+        constexpr float kY[3] = {0.0f, 1.0f, 0.0f};
+        float s[3];
+        MthCrossNormalized(s, k.dir, kY);
+        PfTransformVector(k.dir, s, up);
+        PfTransformVector(k.dir, kY, odd ? -apart : apart);
+    }
+    k.speed = RcrGetSpeed(owner) * 15.0f / 30.0f;
+    if (n == 0 && WpnIsSeAudible(owner) == 1) WpnPlaySe(owner, 5, 0);
+}
+
+void WpnLaunchMissile(WeaponObject* missileWeapon, int32_t n) {
+    SpcMissileVolley* v = SpcAs<SpcMissileVolley>(missileWeapon, 4);
+    if (!v || !IsRacer(v->head.racer) || n < 0 || n >= kSpcMissiles) return;
+    const int32_t owner = v->head.racer;
+    SpcMissile& m = v->missiles[n];
+    const RacerState* r = RcrGetState(owner);
+    WpnRotateByHeading(m.pos, m.offset, r->heading);
+    for (int k = 0; k < 3; ++k) {
+        m.pos[k] = m.pos[k] + r->pos[k];
+        m.dir[k] = m.launchHeading[k] = r->heading[k];
+    }
+    // The long volleys leave faster; every other mech flies as mech 1's.
+    const int32_t mech = MdlGetMechId(owner);
+    m.speed = RcrGetSpeed(owner) * (mech == 3 || mech == 7 ? 25.0f : 15.0f) / 30.0f;
+    m.target = LockGetTargetCode(owner);
+    m.active = 1;
+    m.ribbonSections = 0;
+    m.budget = kSpcTravelBudget;
+}
+
+void WpnGetBladePoints(WeaponObject* bladeWeapon) {
+    SpcGroundShot* g = SpcAs<SpcGroundShot>(bladeWeapon, 6);
+    if (!g || !IsRacer(g->head.racer)) return;
+    const RacerState* r = RcrGetState(g->head.racer);
+    std::copy(r->heading, r->heading + 3, g->dir);
+    float* centre = g->bodies[0].pos;
+    WpnRotateByHeading(centre, g->offset, g->dir);
+    for (int k = 0; k < 3; ++k) centre[k] = centre[k] + r->pos[k];
+    for (int i = 0; i < 4; ++i) {
+        float v[3] = {r->normal[0], r->normal[1], r->normal[2]};
+        PfTransformVector(v, g->dir, float((g->frameCounter - kSpcShotFormSteps) * 60 + 90 * i));
+        for (int k = 0; k < 3; ++k) g->bodies[i + 1].pos[k] = centre[k] + 5.0f * v[k];
+    }
+}

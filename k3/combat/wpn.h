@@ -147,7 +147,40 @@ void WpnLaunchRocket(WeaponObject* rocketWeapon, int32_t n);
 void WpnLaunchMissile(WeaponObject* missileWeapon, int32_t n);
 void WpnGetBladePoints(WeaponObject* bladeWeapon);
 
-// Type 15, the salvo, and type 16, the ribbon.
+// Type 15, the salvo: a lead (missile 0) that splits into six homing children.
+inline constexpr int kWpnSalvoMissiles = 7;
+inline constexpr int kWpnSalvoTrail = 40;
+struct SalvoMissile {
+    float launchOffset[3];  // local, forward along -z
+    int32_t active;
+    int32_t targetCode;  // -1 none
+    int32_t trailCount;
+    int32_t age;
+    float budget;  // travel left to a child
+    float speed;
+    float maxSpeed;
+    float accel;
+    float pos[3];
+    float dir[3];
+    float launchHeading[3];  // pulls the flight while there is no target
+    float trail[kWpnSalvoTrail][4][3];  // newest first
+    int32_t hitMark;  // shown once more where it hit
+};
+struct SalvoWeapon {
+    WeaponObject header;
+    SalvoMissile missile[kWpnSalvoMissiles];
+};
+
+// Type 16, the ribbon: two bands beside the owner while it targets racer 1.
+inline constexpr int kWpnRibbonSamples = 15;
+struct RibbonWeapon {
+    WeaponObject header;
+    int32_t running;
+    int32_t sampleCount;
+    float anchor[3];
+    float sample[kWpnRibbonSamples][4][3];  // newest first
+};
+
 WeaponObject* WpnCreateSalvo(int32_t racer);
 void WpnFireSalvo(WeaponObject* object);
 void WpnUpdateSalvo(WeaponObject* object);

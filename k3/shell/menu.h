@@ -210,6 +210,7 @@ inline constexpr MenuArtSheet MenuArtSheets[] = {
     {kMenuSlotModes, 0, 1, 512, 256},
     {kMenuSlotCombatCourses, 0, kMenuCombatEntries, 128, 128},
     {kMenuSlotConfirm, 0, 1, 256, 256},
+    {92, 0, 1, 256, 512},  // "_R2D_1", the HUD's digit sheet
     {97, 0, 1, 256, 512},  // the same file as slot 35
     {kMenuSlotTitleBg, 0, 1, 512, 512},
     {kMenuSlotTitleParts, 0, 1, 256, 512},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "k3/combat/hud.h"
 #include "k3/combat/spark.h"
 #include "k3/race/ai.h"
 #include "k3/race/coll.h"
@@ -24,6 +25,12 @@
 inline constexpr float kMech0Radius = 21.0f;
 inline constexpr float kMech0Length = 45.0f;
 
+// The HUD's request count at the last MotTestContext.
+inline int& MotCutInMark() {
+    static int mark = 0;
+    return mark;
+}
+
 // A fresh context: racers 0..count-1 ranked in index order, no road, no meshes.
 inline void MotTestContext(int racers, int courseId = 0, int courseClass = 0, int stage = 0,
                            int mode = 0) {
@@ -37,6 +44,7 @@ inline void MotTestContext(int racers, int courseId = 0, int courseClass = 0, in
     for (int i = 0; i < kRaceMaxRacers; ++i) c->entry[i].rank = i + 1;
     GameInfoSet(0, 0, 0, mode);
     PlaceholderClearCalls();
+    MotCutInMark() = HudGetCutInRequestCount();
     SparkInit();
 }
 
@@ -65,6 +73,14 @@ inline RacerState* MotTestRacer(int n, int mech, float x, float y, float z, floa
         h[2] = z;
     }
     return r;
+}
+
+// The sides of the HUD's cut-in requests since the last MotTestContext.
+inline std::vector<std::string> MotCutIns() {
+    std::vector<std::string> v;
+    for (int n = MotCutInMark(); n < HudGetCutInRequestCount(); ++n)
+        v.push_back(std::to_string(HudGetCutInRequestSide(n)));
+    return v;
 }
 
 // Calls of a placeholder noted since the last clear.

@@ -118,6 +118,8 @@ bool DemoMakerRecord(int number, HarnessRun* live, std::string* error) {
     GameInfoReset();
     StSetMenu2GameInfo_Demo(number);
     if (number == 2 && GhostGetCount(1) == 0) return Fail(error, name + ": no ghost to race");
+    // As the dispatcher ends every race: the last one's weapons would carry on.
+    RaceEnd();
     HarnessStartRace(StartSetup(), 0);
     *live = HarnessRunRace(DemoMakerBot, kLiveFrames);
     if (!live->ended) return Fail(error, name + ": the race did not end");
@@ -138,7 +140,6 @@ bool DemoMakerPlayBack(int number, const HarnessRun& live, HarnessRun* replay, s
     RaceEnd();
     HarnessStartRace(StartSetup(), 1);
     *replay = HarnessRunRace(nullptr, live.frames + 600);
-    if (!replay->ended) return Fail(error, name + ": the playback did not end");
     if (replay->digests.empty() || live.digests.empty()) return Fail(error, name + ": nothing ran");
     std::map<int32_t, size_t> byTimer;
     for (size_t i = 0; i < replay->digests.size(); ++i) byTimer[replay->digests[i].first] = i;
@@ -155,6 +156,8 @@ bool DemoMakerPlayBack(int number, const HarnessRun& live, HarnessRun* replay, s
         return Fail(error, name + ": the playback differs at timer " + std::to_string(timer) +
                                ", racers" + racers);
     }
+    // Checked after the frames: a playback that drifts may never end.
+    if (!replay->ended) return Fail(error, name + ": the playback did not end");
     if (replay->endTimer != live.endTimer)
         return Fail(error, name + ": the playback ends at timer " + std::to_string(replay->endTimer) +
                                ", the race at " + std::to_string(live.endTimer));

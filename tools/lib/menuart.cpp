@@ -8,6 +8,7 @@
 
 #include "k3/shell/menu.h"
 #include "tools/lib/coursegen.h"
+#include "tools/lib/hudart.h"
 #include "tools/lib/textrender.h"
 
 namespace {
@@ -904,7 +905,7 @@ constexpr Painter kPainters[kMenuNamedSlots] = {
     PaintCombatCourses,  // 89 _menu_free_K2D_2
     Labelled,            // 90 _k2_text1
     PaintConfirm,        // 91 _k2_text2
-    Labelled,            // 92 _R2D_1 (the HUD's art)
+    ToolPaintHudDigits,  // 92 _R2D_1 (the HUD's art)
     Labelled,            // 93 comText
     Labelled,            // 94 _bg_title
     Labelled,            // 95 _bg_mode
