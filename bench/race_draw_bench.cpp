@@ -7,87 +7,22 @@
 #include <GL/gl.h>
 
 #include <chrono>
-#include <filesystem>
-#include <string>
 
-#include <unistd.h>
-
+#include "bench/support/race_session.h"
 #include "gwlib/src/gfx.h"
 #include "k3/race/race.h"
-#include "platform/plat.h"
 #include "tools/harness/harness.h"
 
 namespace {
 
-constexpr double kBudgetMs = 1000.0 / 30.0;
-
-// The data set with every model in a temporary working directory, and the
-// harness window set up for drawing.
-struct Session {
-    Session() {
-        dir = std::filesystem::temp_directory_path() / ("k3drawbench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        ok = HarnessWriteData(dir.string(), kHarnessDrawnData);
-        old = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        PlatUseManualClock(true, 1000);
-        window = HarnessOpen(true);
-        ok = ok && window;
-    }
-    ~Session() {
-        HarnessClose(window);
-        PlatUseManualClock(false);
-        std::filesystem::current_path(old);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir, old;
-    PlatWindow* window = nullptr;
-    bool ok = false;
-};
-
-// Ten racers, two humans driven round the course by the bot.
-struct Race {
-    Race() {
-        setup.mode = 1;
-        setup.courseId = 0;
-        setup.racerCount = 10;
-        setup.humanCount = 2;
-        setup.level = 2;
-        setup.headless = false;  // loads the textures
-        Start();
-    }
-    void Start() {
-        HarnessApplyGameInfo(setup);
-        HarnessStartRace(setup, 0);
-        HarnessSetHeadless(true);
-        frame = 0;
-        while (frame < 330) Step();  // past the countdown and the start swing
-    }
-    // One frame of the race, not drawn.
-    void Step() {
-        HarnessPads pads;
-        HarnessBotPad(0, frame, {}, &pads);
-        HarnessBotPad(1, frame, {}, &pads);
-        int32_t code = 0;
-        ++frame;
-        if (!HarnessFrame(pads, &code)) Start();
-    }
-    HarnessSetup setup;
-    int frame = 0;
-};
-
-double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using bench::kBudgetMs;
+using bench::Ms;
 
 // Each iteration steps the race (untimed) and draws the frame it reached.
 void BM_RaceFrameTwoHumansTenRacers(benchmark::State& state) {
-    Session session;
-    if (!session.ok) {
-        state.SkipWithError("no data set or window");
-        return;
-    }
-    Race race;
+    bench::RaceSession session("k3drawbench");
+    if (!session.Usable(state)) return;
+    bench::BotRace race(1, 2);  // two humans in split screen
     double clearMs = 0, viewsMs = 0, presentMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -120,11 +55,8 @@ BENCHMARK(BM_RaceFrameTwoHumansTenRacers)->Unit(benchmark::kMillisecond)->MinTim
 
 // The empty frame: clear and glFinish, on the same window.
 void BM_EmptyFrame(benchmark::State& state) {
-    Session session;
-    if (!session.ok) {
-        state.SkipWithError("no data set or window");
-        return;
-    }
+    bench::RaceSession session("k3drawbench");
+    if (!session.Usable(state)) return;
     double emptyMs = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -24,6 +24,7 @@
 #include "platform/plat.h"
 #include "tests/support/lock_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_fixture.h"
 #include "tools/harness/harness.h"
 #include "tools/lib/datadir.h"
 #include "tools/lib/hudart.h"
@@ -36,16 +37,11 @@ struct Rgb {
 };
 Rgb Split(uint32_t v) { return {int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)}; }
 
-class HudTest : public ::testing::Test {
+class HudTest : public SuiteWindowTest {
 protected:
-    static void SetUpTestSuite() { window_ = HarnessOpen(); }
-    static void TearDownTestSuite() {
-        HarnessClose(window_);
-        window_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_NE(window_, nullptr);
-        ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
+        SuiteWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         LockTestClear();
     }
     void TearDown() override { HudExit(); }
@@ -125,13 +121,9 @@ protected:
         return n;
     }
 
-    TempDir dir_;
-    WorkingDir cwd_{dir_.path()};
     ControlRecord controls_[kRaceMaxRacers];
     HarnessImage shot_;
-    static PlatWindow* window_;
 };
-PlatWindow* HudTest::window_ = nullptr;
 
 TEST(HudFormat, BoundedReadouts) {
     struct {

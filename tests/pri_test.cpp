@@ -523,14 +523,11 @@ TEST_F(PriTest, BeamBendsCutsAtTheWallAndRetries) {
 
 // ---- drawing ---------------------------------------------------------------------------
 
-class PriGlTest : public GlTest {
+class PriGlTest : public EffectGlTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
-        ASSERT_TRUE(ToolWriteEffectArt("Data/TEX", nullptr, nullptr));
-        PfSetDataDir(PF_DIR_TEX);
-        TexSetExtension("tex");
+        EffectGlTest::SetUp();
+        if (HasFatalFailure()) return;
         MotTestContext(2);
         Place(0, 1, 0, 0, 1, 0);
         Place(1, 1, 0, 2000, 1, 0);
@@ -544,25 +541,15 @@ protected:
     }
     void TearDown() override {
         FxExit();
-        GlTest::TearDown();
+        EffectGlTest::TearDown();
     }
     static void Clear(float grey) {
         glClearColor(grey, grey, grey, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     // The beam from high above its middle, x running across the view.
-    static void CameraAbove() {
-        CamReset();
-        CamSetViewport(0, 0, 640, 480);
-        CamSetPerspective(60.0f, 1.0f, 5000.0f);
-        CamSetEye(150, 600, 0);
-        CamSetTarget(150, 0, 0.01f);
-        CamApply();
-    }
+    static void CameraAbove() { EffectGlCamera(150, 600, 0, 150, 0, 0.01f); }
     static int Channel(uint32_t rgb, int c) { return int(rgb >> (16 - 8 * c)) & 255; }
-
-    TempDir dir_;
-    WorkingDir cwd_{dir_.path()};
 };
 
 TEST_F(PriGlTest, RapidShotDrawsTheAtlasGlowAdditively) {

@@ -39,6 +39,7 @@
 #include "tests/support/mot_fixture.h"
 #include "tests/support/wpn_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_fixture.h"
 #include "tools/harness/harness.h"
 #include "tools/lib/clwriter.h"
 #include "tools/lib/datadir.h"
@@ -94,16 +95,11 @@ void WriteCourse0Floor() {
     ASSERT_TRUE(ToolWriteClFile("Data/DAT/K2_C1.dat", t, 100, kToolClCourseMargin));
 }
 
-class RaceTest : public ::testing::Test {
+class RaceTest : public SuiteWindowTest {
 protected:
-    static void SetUpTestSuite() { window_ = HarnessOpen(); }
-    static void TearDownTestSuite() {
-        HarnessClose(window_);
-        window_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_NE(window_, nullptr);
-        ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
+        SuiteWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         PlaceholderClearCalls();
     }
     void TearDown() override {
@@ -135,12 +131,7 @@ protected:
         return going;
     }
     static RaceContext* Ctx() { return RaceGetContext(); }
-
-    TempDir dir_;
-    WorkingDir cwd_{dir_.path()};
-    static PlatWindow* window_;
 };
-PlatWindow* RaceTest::window_ = nullptr;
 
 // ---- lifecycle ---------------------------------------------------------------------
 

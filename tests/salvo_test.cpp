@@ -398,19 +398,12 @@ TEST_F(SalvoTest, OwnersAndTargetsOutsideTheRaceAreSafe) {
 }
 
 // Draws on the offscreen GL with the generated atlas.
-class SalvoGlTest : public GlTest {
+class SalvoGlTest : public EffectGlTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
-        ASSERT_TRUE(ToolWriteEffectArt("Data/TEX", nullptr, nullptr));
-        PfSetDataDir(PF_DIR_TEX);
-        TexSetExtension("tex");
-    }
     void TearDown() override {
         FxExit();
         MdlReset();
-        GlTest::TearDown();
+        EffectGlTest::TearDown();
     }
     static void Clear(float v) {
         glClearColor(v, v, v, 1.0f);
@@ -430,9 +423,6 @@ protected:
         std::memset(w->missile[0].pos, 0, sizeof w->missile[0].pos);
         return w;
     }
-
-    TempDir dir_;
-    WorkingDir cwd_{dir_.path()};
 };
 
 TEST_F(SalvoGlTest, AdditiveHeadBrightensAndTheBlendIsRestored) {

@@ -19,6 +19,7 @@
 #include "k3/combat/wpn.h"
 #include "k3/race/mdl.h"
 #include "k3/shell/pf_data.h"
+#include "tests/support/effect_gl.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/lock_fixture.h"
 #include "tests/support/mot_fixture.h"
@@ -435,14 +436,11 @@ TEST_F(SpcShotsTest, ChecksAndViews) {
 }
 
 // The draws from the generated art, in the offscreen window.
-class SpcShotsGlTest : public GlTest {
+class SpcShotsGlTest : public EffectGlTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(ToolMakeDataDirs(dir_.path()));
-        ASSERT_TRUE(ToolWriteEffectArt("Data/TEX", nullptr, nullptr));
-        PfSetDataDir(PF_DIR_TEX);
-        TexSetExtension("tex");
+        EffectGlTest::SetUp();
+        if (HasFatalFailure()) return;
         MotTestContext(2, 0, 0, 0, 4);
         RaceGetContext()->raceTimer = 1;
         MotTestRacer(0, 2, 0, 0, 0, 1, 0)->speed = 30.0f;
@@ -454,27 +452,11 @@ protected:
     }
     void TearDown() override {
         FxExit();
-        GlTest::TearDown();
+        EffectGlTest::TearDown();
     }
     // Looking down at the point from 150 above.
-    static void Camera(const float at[3]) {
-        CamReset();
-        CamSetViewport(0, 0, 640, 480);
-        CamSetPerspective(60.0f, 1.0f, 5000.0f);
-        CamSetEye(at[0], at[1] + 150.0f, at[2] + 1.0f);
-        CamSetTarget(at[0], at[1], at[2]);
-        CamApply();
-    }
+    static void Camera(const float at[3]) { EffectGlCamera(at[0], at[1] + 150.0f, at[2] + 1.0f, at[0], at[1], at[2]); }
     int Lit(int x0, int y0, int w, int h) { return w * h - CountPixels(x0, y0, w, h, 0); }
-    static std::vector<GLint> Blend() {
-        GLint src = 0, dst = 0;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        return {src, dst};
-    }
-
-    TempDir dir_;
-    WorkingDir cwd_{dir_.path()};
 };
 
 TEST_F(SpcShotsGlTest, BeamCellsAndProjectileModelsDrawAndRestoreTheBlend) {
@@ -492,7 +474,7 @@ TEST_F(SpcShotsGlTest, BeamCellsAndProjectileModelsDrawAndRestoreTheBlend) {
         Camera(mid);
         glBlendFunc(GL_ONE, GL_ZERO);
         WpnDraw(w.get());
-        EXPECT_EQ(Blend(), normal) << type;
+        EXPECT_EQ(EffectGlBlend(), normal) << type;
         // The beam runs through the middle of the view, its cells lit.
         EXPECT_GT(Lit(300, 220, 40, 40), 100) << type << ": the beam's cells";
         EXPECT_EQ(PixelTop(5, 5), 0u) << type << ": away from the beam stays clear";
@@ -522,7 +504,7 @@ TEST_F(SpcShotsGlTest, BeamCellsAndProjectileModelsDrawAndRestoreTheBlend) {
         Camera(at);
         glBlendFunc(GL_ONE, GL_ZERO);
         WpnDraw(w.get());
-        EXPECT_EQ(Blend(), normal) << type;
+        EXPECT_EQ(EffectGlBlend(), normal) << type;
         EXPECT_GT(Lit(310, 230, 20, 20), 50) << type << ": the model at the projectile";
     }
 }

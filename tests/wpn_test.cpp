@@ -23,6 +23,7 @@
 #include "k3/race/race.h"
 #include "k3/shell/pf_data.h"
 #include "k3/shell/sound.h"
+#include "tests/support/effect_gl.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/mot_fixture.h"
 #include "tests/support/wpn_fixture.h"
@@ -531,15 +532,6 @@ protected:
         FxUpdate();
         FxDraw();
     }
-    static void Camera() {
-        CamReset();
-        CamSetViewport(0, 0, 640, 480);
-        CamSetPerspective(60.0f, 1.0f, 5000.0f);
-        CamSetEye(0, 0, 200);
-        CamSetTarget(0, 0, 0);
-        CamApply();
-    }
-    static int Brightness(uint32_t rgb) { return int(rgb >> 16) + int((rgb >> 8) & 255) + int(rgb & 255); }
 
     TempDir dir_;
     WorkingDir cwd_{dir_.path()};
@@ -642,17 +634,17 @@ TEST_F(WpnGlTest, BurstFromTheGeneratedAtlas) {
     MotExpectVec(burst->pos, -0.1f, -10, 0, 1e-6f, "at the wall, off it by 0.1");
     // Raised by 10 it stands at the origin, where the camera looks.
     ClearBlack();
-    Camera();
+    EffectGlCamera();
     WpnDrawBursts();
-    const int flash = Brightness(Pixel(320, 240));
+    const int flash = EffectGlBrightness(Pixel(320, 240));
     EXPECT_GT(flash, 600) << "the blast starts white-hot";
     EXPECT_EQ(Pixel(5, 5), 0u) << "the atlas cell's clear edge stays clear";
     for (int i = 0; i < 31; ++i) WpnUpdateBursts();
     ASSERT_EQ(burst->active, 1);
     ClearBlack();
-    Camera();
+    EffectGlCamera();
     WpnDrawBursts();
-    const int last = Brightness(Pixel(320, 240));
+    const int last = EffectGlBrightness(Pixel(320, 240));
     EXPECT_LT(last, flash / 2) << "and fades out";
     WpnUpdateBursts();
     EXPECT_EQ(burst->active, 0);

@@ -21,6 +21,7 @@
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/pf_obj.h"
 #include "k3/shell/pf_view.h"
+#include "platform/plat.h"
 
 namespace {
 
@@ -95,9 +96,8 @@ void Picture(float x, float y, float w, float h, int row, const float* colour, u
     ScrDrawSpriteInRect(&dst, nullptr, colour, flags, ValidRow(row) ? g_tex[row] : nullptr, 0);
 }
 
-// Not reseeded from the clock for now: the weapons' hit sparks draw from the
-// shared generator and feed the race, so a replay would part from its race.
-void HudSeedRandom() {}
+// Every race start seeds the one generator from the clock.
+void HudSeedRandom() { PfSeedRandom(PlatGetTicks()); }
 float HudRandRange(float lo, float hi) {
     return float(PfRandom()) * (hi - lo) / 32767.0f + lo;
 }

@@ -2,8 +2,10 @@
 #include "k3/combat/spc_shots.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "gwlib/src/mth.h"
 #include "k3/combat/fx.h"
@@ -141,6 +143,13 @@ WeaponObject* Allocate(int32_t type, int32_t racer) {
     return w ? &w->head : nullptr;
 }
 
+// The record of types 7 to 9 when a fire request may go ahead now; null otherwise.
+template <class T>
+T* ReadyToFire(WeaponObject* object, int32_t type) {
+    T* w = SpcAs<T>(object, type);
+    return w && SpcIsReadyShots(object) ? w : nullptr;
+}
+
 void Set3(float out[3], float x, float y, float z) {
     out[0] = x;
     out[1] = y;
@@ -214,6 +223,17 @@ void SetUpProjectile(P* p, float x, float y, float z) {
     Set3(p->offset, x * kOffsetScale, y * kOffsetScale, z * kOffsetScale);
     p->topSpeed = TopSpeed();
     p->accel = Accel();
+}
+
+// A spin or fan record, each shot mounted at its own x and the shared y and z.
+template <class T, std::size_t N>
+WeaponObject* CreateProjectiles(int32_t type, int32_t racer, const float (&x)[N], float y, float z) {
+    static_assert(N == std::extent_v<decltype(T::shot)>);
+    WeaponObject* o = Allocate<T>(type, racer);
+    if (!o) return nullptr;
+    T* w = reinterpret_cast<T*>(o);
+    for (std::size_t i = 0; i < N; ++i) SetUpProjectile(&w->shot[i], x[i], y, z);
+    return o;
 }
 
 void Accelerate(float* speed, float top, float accel) {
@@ -507,15 +527,13 @@ bool SpcIsReadyShots(const WeaponObject* object) {
 // ---- type 7, spin shots ----------------------------------------------------------------
 
 WeaponObject* SpcCreateSpinShots(int32_t racer) {
-    WeaponObject* o = Allocate<SpinShots>(7, racer);
-    if (!o) return nullptr;
-    for (SpinProjectile& p : reinterpret_cast<SpinShots*>(o)->shot) SetUpProjectile(&p, 0.0f, 25.0f, -30.0f);
-    return o;
+    constexpr float kX[3] = {0.0f, 0.0f, 0.0f};
+    return CreateProjectiles<SpinShots>(7, racer, kX, 25.0f, -30.0f);
 }
 
 void SpcFireSpinShots(WeaponObject* object) {
-    SpinShots* w = SpcAs<SpinShots>(object, 7);
-    if (!w || !SpcIsReadyShots(object)) return;
+    SpinShots* w = ReadyToFire<SpinShots>(object, 7);
+    if (!w) return;
     for (int i = 0; i < 3; ++i) {
         SpinProjectile& p = w->shot[i];
         p.active = 1;
@@ -596,16 +614,13 @@ void SpcDrawSpinShots(WeaponObject* object) {
 // ---- type 8, fan shots -----------------------------------------------------------------
 
 WeaponObject* SpcCreateFanShots(int32_t racer) {
-    WeaponObject* o = Allocate<FanShots>(8, racer);
-    if (!o) return nullptr;
-    FanShots* w = reinterpret_cast<FanShots*>(o);
-    for (int i = 0; i < 2; ++i) SetUpProjectile(&w->shot[i], i == 0 ? -4.0f : 4.0f, 18.5f, -38.0f);
-    return o;
+    constexpr float kX[2] = {-4.0f, 4.0f};
+    return CreateProjectiles<FanShots>(8, racer, kX, 18.5f, -38.0f);
 }
 
 void SpcFireFanShots(WeaponObject* object) {
-    FanShots* w = SpcAs<FanShots>(object, 8);
-    if (!w || !SpcIsReadyShots(object)) return;
+    FanShots* w = ReadyToFire<FanShots>(object, 8);
+    if (!w) return;
     for (int i = 0; i < 2; ++i) {
         FanProjectile& p = w->shot[i];
         p.target = LockGetTargetCode(w->head.racer);
@@ -685,8 +700,8 @@ WeaponObject* SpcCreateClusterShot(int32_t racer) {
 }
 
 void SpcFireClusterShot(WeaponObject* object) {
-    ClusterShot* w = SpcAs<ClusterShot>(object, 9);
-    if (!w || !SpcIsReadyShots(object)) return;
+    ClusterShot* w = ReadyToFire<ClusterShot>(object, 9);
+    if (!w) return;
     w->target = LockGetTargetCode(w->head.racer);
     w->inFlight = 1;
     w->frame = 0;

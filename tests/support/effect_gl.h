@@ -17,13 +17,14 @@
 #include "tools/lib/datadir.h"
 #include "tools/lib/effectgen.h"
 
-// 640 x 480, a 60-degree view from (0, 0, 200) onto the origin.
-inline void EffectGlCamera() {
+// 640 x 480, a 60-degree view from the eye onto the target; by default from
+// (0, 0, 200) onto the origin.
+inline void EffectGlCamera(float ex = 0, float ey = 0, float ez = 200, float tx = 0, float ty = 0, float tz = 0) {
     CamReset();
     CamSetViewport(0, 0, 640, 480);
     CamSetPerspective(60.0f, 1.0f, 5000.0f);
-    CamSetEye(0, 0, 200);
-    CamSetTarget(0, 0, 0);
+    CamSetEye(ex, ey, ez);
+    CamSetTarget(tx, ty, tz);
     CamApply();
 }
 

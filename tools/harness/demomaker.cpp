@@ -12,6 +12,7 @@
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/pf_obj.h"
 #include "k3/shell/st.h"
+#include "platform/plat.h"
 
 namespace fs = std::filesystem;
 
@@ -170,8 +171,14 @@ bool DemoMakerWriteAll(const std::string& root, std::vector<std::string>* writte
     fs::create_directories(fs::path(root) / "Data" / "demo", ec);
     CwdGuard cwd(root);
     if (cwd.ec) return Fail(error, "cannot enter " + root);
+    // The race start seeds the generator from the clock: a clock of our own
+    // makes the same demos on every run.
+    PlatUseManualClock(true, kDemoSeed);
     PlatWindow* window = HarnessOpen();
-    if (!window) return Fail(error, "cannot open the offscreen window");
+    if (!window) {
+        PlatUseManualClock(false);
+        return Fail(error, "cannot open the offscreen window");
+    }
     PfSeedRandom(kDemoSeed);
     bool ok = DemoMakerRecordGhost(error);
     if (ok && written) written->push_back("Data/demo/ghost_demo.dat");
@@ -181,6 +188,7 @@ bool DemoMakerWriteAll(const std::string& root, std::vector<std::string>* writte
         if (ok && written) written->push_back(DemoMakerPath(n).substr(2));
     }
     HarnessClose(window);
+    PlatUseManualClock(false);
     return ok;
 }
 
