@@ -17,7 +17,6 @@
 #include "k3/race/race.h"
 #include "k3/race/rcr.h"
 #include "k3/shell/gameinfo.h"
-#include "k3/shell/placeholder.h"
 #include "tools/harness/harness.h"
 #include "tools/lib/coursegen.h"
 
@@ -114,7 +113,6 @@ void BM_MotionSubStep(benchmark::State& state) {
         }
         for (int i = 0; i < kRcrMax; ++i) MotFollowGroundLand(RcrGetState(i));
         benchmark::DoNotOptimize(RcrGetState(0)->pos[0]);
-        if (PlaceholderCalls().size() > 2000) PlaceholderClearCalls();
     }
     int contacts = 0;
     for (int i = 0; i < kRcrMax; ++i) contacts += RcrGetState(i)->contact;

@@ -15,7 +15,6 @@
 #include "k3/race/race.h"
 #include "k3/race/rcam.h"
 #include "k3/race/rcr.h"
-#include "k3/shell/placeholder.h"
 #include "platform/plat.h"
 #include "tests/support/harness_fixture.h"
 #include "tests/support/temp_dir.h"

@@ -24,7 +24,6 @@
 #include "k3/shell/pf_data.h"
 #include "k3/shell/pf_obj.h"
 #include "k3/shell/pf_view.h"
-#include "k3/shell/placeholder.h"
 #include "platform/plat.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/harness_fixture.h"
@@ -417,7 +416,6 @@ TEST_F(CourseLoadTest, LightValuesPerMode) {
 // ---- targets -----------------------------------------------------------------------
 
 TEST(CourseTargets, StandFallAndOutOfRange) {
-    PlaceholderClearCalls();
     WpnInitObjectSparks();
     for (int t : {0, 12, -5}) {
         EXPECT_EQ(CourseIsTargetAlive(t), 0) << t;

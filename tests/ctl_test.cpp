@@ -19,7 +19,6 @@
 #include "k3/shell/game.h"
 #include "k3/shell/gameinfo.h"
 #include "k3/shell/pf_pad.h"
-#include "k3/shell/placeholder.h"
 #include "tests/support/input_fixture.h"
 
 namespace {
@@ -57,7 +56,6 @@ protected:
             CtlReadMenuPad(pad);
             CtlReadMenuRacePad(pad);
         }
-        PlaceholderClearCalls();
     }
     void TearDown() override {
         PfSetPadFeed(0, false);
@@ -439,7 +437,6 @@ TEST_F(CtlTest, HumanButtonsByMode) {
             EXPECT_FLOAT_EQ(RcamGetState(0).chase.wantedBack, back) << "view " << want;
             HumanFrame();
         }
-        PlaceholderClearCalls();
         // Action before the release: no side step anywhere.
         ctx_->raceTimer = 0;
         press('W');

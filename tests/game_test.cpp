@@ -12,7 +12,6 @@
 #include "k3/shell/menu.h"
 #include "k3/shell/ovl.h"
 #include "k3/shell/pf_pad.h"
-#include "k3/shell/placeholder.h"
 #include "k3/shell/sound.h"
 #include "platform/plat.h"
 #include "tests/support/gl_fixture.h"
@@ -37,7 +36,6 @@ protected:
         PfSetPadFeed(0, true);
         Hold(0);
         GameInit();
-        PlaceholderClearCalls();
     }
     void TearDown() override {
         RaceEnd();
@@ -61,7 +59,6 @@ protected:
     // One frame; the dispatcher's calls it made, the race's start and end by
     // the first module each sets up or ends.
     Calls Frame() {
-        PlaceholderClearCalls();
         SysClearSeRequestLog();
         const int sparkInits = SparkGetInitCount();
         const int waterExits = WaterGetExitCount();
@@ -115,9 +112,7 @@ protected:
 
 TEST_F(GameTest, InitEntersFrontEnd) {
     MenuReset();
-    PlaceholderClearCalls();
     GameInit();
-    EXPECT_EQ(PlaceholderCalls(), Calls{});
     EXPECT_EQ(MenuGetView().scene, kMenuSceneLogo) << "the front end starts with the logo";
     EXPECT_TRUE(MenuIsTextureLoaded(kMenuSlotLogoBg));
     EXPECT_EQ(OvlGetFont(), nullptr) << "no font sheets in this data";
@@ -243,9 +238,7 @@ TEST_F(GameTest, FailedPadPollSkipsTheFrame) {
     // The five-button combination, with the option that makes it end the frame.
     PfSetPadComboOption(1);
     Hold(0x6610);
-    PlaceholderClearCalls();
     EXPECT_FALSE(GameRunFrame());
-    EXPECT_EQ(PlaceholderCalls(), Calls{});
     EXPECT_EQ(GameGetScene(), kSceneFrontEnd);
     EXPECT_EQ(MenuGetView().logoFrames, 0) << "no front-end frame ran";
 }

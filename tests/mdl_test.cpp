@@ -23,7 +23,6 @@
 #include "k3/shell/pf_data.h"
 #include "k3/shell/pf_obj.h"
 #include "k3/shell/pf_view.h"
-#include "k3/shell/placeholder.h"
 #include "k3/shell/sound.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/lock_fixture.h"
@@ -61,7 +60,6 @@ protected:
             controls_[i].viewMode = 1;
         }
         MdlLoad(c);
-        PlaceholderClearCalls();
         return c;
     }
     static const MdlModelRecord& Rec(int mech) { return *MdlGetRecord(0, mech); }

@@ -77,7 +77,6 @@ TEST_F(MotWallTest, SweepHitAndSpeedFactor) {
         {"clear of walls", -500, -490, 1, 100, false, 100, 8, -490, 0},
     };
     for (const Case& c : cases) {
-        PlaceholderClearCalls();
         SparkInit();
         DbgClearText();
         RacerState* r = Moved(c.from, c.to, c.dx, c.speed);
@@ -206,7 +205,6 @@ TEST_F(MotRacerTest, MassesShareTheImpulse) {
         {0, 0, 3.0f, 27.0f},
     };
     for (const Case& c : cases) {
-        PlaceholderClearCalls();
         SparkInit();
         Place(c.mechA, c.mechB);
         EXPECT_TRUE(MotHitRacers(a_, 1, 0));
@@ -236,7 +234,6 @@ TEST_F(MotRacerTest, DashStunAndStillHistory) {
 
     // Nobody touches while anyone is stunned.
     for (int stunned : {0, 1}) {
-        PlaceholderClearCalls();
         SparkInit();
         Place(0, 2);
         WpnTestStun(stunned, 3);

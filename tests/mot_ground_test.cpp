@@ -272,7 +272,6 @@ TEST_F(MotGroundTest, JumpArc) {
          3},
     };
     for (const Case& c : cases) {
-        PlaceholderClearCalls();
         SparkInit();
         RacerState* r = Racer(0, 0, 0);
         r->jump = c.jump;
@@ -327,7 +326,6 @@ TEST_F(MotGroundTest, JumpOnTheCourse) {
     EXPECT_NEAR(r->pos[1], 0, 1e-4f);
 
     // Landing from the arc: three bursts.
-    PlaceholderClearCalls();
     SparkInit();
     r = Racer(0, 30, 0);
     r->released = 1;

@@ -34,7 +34,6 @@
 #include "k3/shell/lap.h"
 #include "k3/shell/ovl.h"
 #include "k3/shell/pf_pad.h"
-#include "k3/shell/placeholder.h"
 #include "k3/shell/sound.h"
 #include "tests/support/mot_fixture.h"
 #include "tests/support/wpn_fixture.h"
@@ -49,12 +48,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-Calls Cat(std::initializer_list<Calls> parts) {
-    Calls out;
-    for (const Calls& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // Start requests sent to the sound tables since the log was cleared.
 std::vector<int> SeStarts() {
     std::vector<int> out;
@@ -66,14 +59,6 @@ int SeStops() {
     int n = 0;
     for (const SeRequest& r : SysGetSeRequestLog()) n += r.command == 2;
     return n;
-}
-
-// The noted calls of the named modules' functions, in order.
-Calls Only(const std::set<std::string>& names) {
-    Calls out;
-    for (const std::string& c : PlaceholderCalls())
-        if (names.count(c.substr(0, c.find('(')))) out.push_back(c);
-    return out;
 }
 
 HarnessSetup RaceSetup(int mode, int racers, int humans, int courseId = 0, int demo = -1) {
@@ -100,7 +85,6 @@ protected:
     void SetUp() override {
         SuiteWindowTest::SetUp();
         if (HasFatalFailure()) return;
-        PlaceholderClearCalls();
     }
     void TearDown() override {
         RaceEnd();
@@ -118,7 +102,6 @@ protected:
             GameInfoCopyIn(&g);
         }
         if (kind == 1 && s.demoNumber == -1) HarnessStartRace(s, 0);
-        PlaceholderClearCalls();
         HarnessStartRace(s, kind);
     }
     // One game frame with pad 0 holding held.
@@ -135,28 +118,20 @@ protected:
 
 // ---- lifecycle ---------------------------------------------------------------------
 
-const std::set<std::string> kSetUpCalls = {};
-
 TEST_F(RaceTest, StartCallsByKindAndCombat) {
-    const Calls head = {};
-    const Calls load = {};
-    const Calls effects = {};
-    const Calls weather = {};
-    const Calls again = {};
     struct Case {
         const char* what;
         int mode, kind, demo, racers;
-        Calls calls;
         int leadIn;
     } cases[] = {
-        {"live", 1, 0, -1, 2, Cat({head, load, effects, weather}), 180},
-        {"live, combat", 4, 0, -1, 2, Cat({head, load, effects, weather}), 180},
-        {"replay", 1, 1, -1, 2, Cat({head, effects, again}), 180},
-        {"replay, combat", 4, 1, -1, 2, Cat({head, effects, again}), 180},
-        {"demo", 1, 1, 4, 2, Cat({head, load, effects, again}), 180},
-        {"demo, combat", 4, 1, 3, 2, Cat({head, load, effects, again}), 180},
-        {"kind 2", 1, 2, -1, 1, Cat({head, load, effects, weather}), 500},
-        {"kind 2, combat", 4, 2, -1, 1, Cat({head, load, effects, weather}), 500},
+        {"live", 1, 0, -1, 2, 180},
+        {"live, combat", 4, 0, -1, 2, 180},
+        {"replay", 1, 1, -1, 2, 180},
+        {"replay, combat", 4, 1, -1, 2, 180},
+        {"demo", 1, 1, 4, 2, 180},
+        {"demo, combat", 4, 1, 3, 2, 180},
+        {"kind 2", 1, 2, -1, 1, 500},
+        {"kind 2, combat", 4, 2, -1, 1, 500},
     };
     for (const Case& c : cases) {
         // Mechs without blades: a blade mech's step switches its trails off.
@@ -172,8 +147,6 @@ TEST_F(RaceTest, StartCallsByKindAndCombat) {
         Start(setup, c.kind);
         EXPECT_EQ(HudGetInitCount() - hudInits, c.kind == 1 && c.demo == -1 ? 2 : 1) << c.what;
         EXPECT_EQ(HudGetContext(), Ctx()) << c.what;
-        ASSERT_LT(PlaceholderCalls().size(), 4000u) << "call record overflowed";
-        EXPECT_EQ(Only(kSetUpCalls), c.calls) << c.what;
         EXPECT_GT(SparkGetInitCount(), sparkInits) << c.what;
         EXPECT_TRUE(TrailIsEnabled(0, 0)) << c.what;
         EXPECT_EQ(TrailGetRecord(0, 0)->count, 0u) << c.what;
@@ -339,8 +312,6 @@ TEST_F(RaceTest, MusicByCourseId) {
 }
 
 TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
-    const Calls plain = {};
-    const Calls combat = {};
     // The race's end ends the water and leaves no effect texture loaded.
     auto effectsEnded = [](int waterExits) {
         EXPECT_EQ(WaterGetExitCount(), waterExits + 1);
@@ -351,12 +322,10 @@ TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
     };
     Ctx()->combat = 0;
     for (int i = 0; i < 2; ++i) {
-        PlaceholderClearCalls();
         SysClearSeRequestLog();
         const int waterExits = WaterGetExitCount();
         const int hudExits = HudGetExitCount();
         RaceEnd();
-        EXPECT_EQ(PlaceholderCalls(), plain) << "nothing loaded, end " << i;
         EXPECT_EQ(HudGetExitCount(), hudExits + 1) << "nothing loaded, end " << i;
         effectsEnded(waterExits);
         EXPECT_EQ(SeStops(), 49) << "every sound stopped, end " << i;
@@ -374,12 +343,10 @@ TEST_F(RaceTest, EndWithNothingLoadedAndTwice) {
     const float onFloor[3] = {-2000, 50, -500};
     EXPECT_EQ(CollProbeGround(0, onFloor, nullptr, nullptr, nullptr), 1);
     for (int i = 0; i < 2; ++i) {
-        PlaceholderClearCalls();
         SysClearSeRequestLog();
         const int waterExits = WaterGetExitCount();
         const int hudExits = HudGetExitCount();
         RaceEnd();
-        EXPECT_EQ(PlaceholderCalls(), combat) << "combat race, end " << i;
         EXPECT_EQ(HudGetExitCount(), hudExits + 1) << "combat race, end " << i;
         for (int row = 0; row < kHudTexRows; ++row) EXPECT_EQ(HudGetTexSet(row), nullptr) << row;
         effectsEnded(waterExits);
@@ -401,7 +368,6 @@ std::vector<std::pair<int, int>> CountdownSounds(const std::function<bool()>& fr
     std::vector<std::pair<int, int>> out;
     while (RaceGetContext()->raceTimer < until) {
         const int t = RaceGetContext()->raceTimer;
-        PlaceholderClearCalls();
         SysClearSeRequestLog();
         if (!frame()) break;
         for (int id : SeStarts()) out.emplace_back(t, id);
@@ -427,7 +393,6 @@ TEST_F(RaceTest, PausedCountdownStandsAndRepeatsTheStartSound) {
     CountdownSounds(frame, -90);
     RaceTogglePause();
     for (int i = 0; i < 3; ++i) {
-        PlaceholderClearCalls();
         SysClearSeRequestLog();
         ASSERT_TRUE(Frame());
         EXPECT_TRUE(SeStarts().empty()) << "no beep while paused";
@@ -442,7 +407,6 @@ TEST_F(RaceTest, PausedCountdownStandsAndRepeatsTheStartSound) {
     MdlGetAnim(0)->pending = 4;
     MdlGetAnim(0)->blend = 0.0f;
     for (int i = 0; i < 3; ++i) {
-        PlaceholderClearCalls();
         SysClearSeRequestLog();
         SeCueC(0);  // the frame update clears it
         ASSERT_TRUE(Frame());
@@ -483,7 +447,6 @@ TEST_F(RaceTest, PauseCauses) {
     for (const Case& c : cases) {
         RaceContext* x = Ctx();
         x->paused = x->pauseUser = x->pausePad = x->pauseOther = 0;
-        PlaceholderClearCalls();
         SeStopMusic();  // clears the music's paused flag
         SysClearSeRequestLog();
         for (const char* op = c.ops; *op; ++op) {
@@ -609,7 +572,6 @@ TEST_F(RaceTest, EndRoutesAndFrameCounts) {
         case kLimit: Ctx()->raceTimer = 18239; break;
         case kStartPress: held = kHarnessStart; break;
         }
-        PlaceholderClearCalls();
         const int32_t fades = OvlGetFadeStarts();
         int frames = 0, finishing = 0;
         int32_t code = 0;
@@ -662,7 +624,6 @@ TEST_F(RaceTest, ClipRequests) {
         WpnTestStun(1, c.stun);
         RcrGetState(1)->speed = c.speed;
         Ctx()->controls[1].brake = c.brake;
-        PlaceholderClearCalls();
         ASSERT_TRUE(Frame()) << c.what;
         EXPECT_EQ(MdlGetAnim(1)->pending, c.pending) << c.what;
         EXPECT_EQ(Ctx()->lastStun[1], c.timer >= 0 ? c.stun : c.lastStun) << c.what;
@@ -678,17 +639,13 @@ TEST_F(RaceTest, ClipRequests) {
     WpnTestStun(1, 0);
 }
 
-// The calls of one viewport pass (the race camera's calls are not noted;
-// layout -1 would set no viewport).
+// One viewport pass: its layout, viewer, the racers it draws and which
+// passes it runs.
 struct ViewPass {
     int layout, viewer;
     std::vector<int> drawn;
     bool water, fx, lock;
 };
-Calls PassCalls(const ViewPass& p) {
-    const std::string v = std::to_string(p.viewer);
-    return {};
-}
 
 TEST_F(RaceTest, ViewsPassOrder) {
     const std::vector<int> all3 = {0, 1, 2};
@@ -747,7 +704,6 @@ TEST_F(RaceTest, ViewsPassOrder) {
         rival->targetIndex = 0;
         rival->lockFrames = 30;
         SysClearSeRequestLog();
-        PlaceholderClearCalls();
         const int32_t fxDraws = FxGetDrawCount();
         const int hudDraws = HudGetDrawCount();
         const int waterDraws = WaterGetDrawCount(), weatherDraws = WeatherGetDrawCount(),
@@ -766,10 +722,8 @@ TEST_F(RaceTest, ViewsPassOrder) {
         for (const ViewPass& p : c.passes) lockPasses += p.lock ? 1 : 0;
         for (const SeRequest& r : SysGetSeRequestLog()) lockStops += r.id == 10 && r.command == 2;
         EXPECT_EQ(lockStops, lockPasses) << c.what << ": lock-on passes";
-        Calls want;
         int32_t steps = 0, fxPasses = 0;
         for (const ViewPass& p : c.passes) {
-            want = Cat({want, PassCalls(p)});
             fxPasses += p.fx ? 1 : 0;
             steps += int32_t(p.drawn.size());
             for (int o = 0; o < 2 && p.viewer < 2; ++o) ++wantTrailDraws[o][p.viewer];
@@ -780,7 +734,6 @@ TEST_F(RaceTest, ViewsPassOrder) {
             for (int s = 0; s < 2; ++s)
                 EXPECT_EQ(TrailGetDrawCount(o, s) - trailDraws[o][s], wantTrailDraws[o][s])
                     << c.what << ": trail " << o << " in slot " << s;
-        EXPECT_EQ(PlaceholderCalls(), want) << c.what;
         int vp[4];
         CamGetViewport(&vp[0], &vp[1], &vp[2], &vp[3]);
         EXPECT_EQ(std::vector<int>(vp, vp + 4), (std::vector<int>{0, 0, 640, 480}))
@@ -1182,7 +1135,6 @@ TEST_F(RaceTest, LiveFinishOnACourseAndItsReplay) {
 
     // Its replay finishes in the same frame and drives the closing frames as
     // the race did, the assist off.
-    PlaceholderClearCalls();
     const int32_t fades = OvlGetFadeStarts();
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(nullptr, 3000);

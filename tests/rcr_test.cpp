@@ -18,7 +18,6 @@
 #include "k3/race/mdl.h"
 #include "k3/race/race.h"
 #include "k3/shell/gameinfo.h"
-#include "k3/shell/placeholder.h"
 #include "tests/support/lock_fixture.h"
 #include "tests/support/mot_fixture.h"
 #include "tools/lib/roadwriter.h"
@@ -503,7 +502,6 @@ TEST_F(RcrTest, FlightsCountedByGroundFollowing) {
         r->spare1[1] = c.seaHeight;
         int cues = 0;
         for (size_t k = 0; k < c.jump.size(); ++k) {
-            PlaceholderClearCalls();
             SeClearCues();
             r->jump = uint8_t(c.jump[k]);
             MdlResetRacer(c.racer);
@@ -562,7 +560,6 @@ TEST_F(RcrTest, ContactHoldAndLog) {
             RcrGetState(i)->contact = f.contact[i];
             if (f.holdsBefore[i] >= 0) RcrGetState(i)->contactHold = f.holdsBefore[i];
         }
-        PlaceholderClearCalls();
         SeClearCues();
         RcrRecordContacts();
         for (int i = 0; i < 3; ++i)

@@ -12,7 +12,6 @@
 #include "k3/race/mdl.h"
 #include "k3/race/race.h"
 #include "k3/race/rcr.h"
-#include "k3/shell/placeholder.h"
 #include "k3/shell/sound.h"
 #include "platform/plat.h"
 #include "tests/support/gl_fixture.h"

@@ -87,7 +87,6 @@ int32_t MechRow(int32_t racer) {
 }
 
 // The weapon module hands its rows out read-only; the shot hits count into them.
-HitState* HitRow(int32_t racer) { return const_cast<HitState*>(WpnGetHitState(racer)); }
 
 void Se(int32_t racer, int32_t code) {
     if (WpnIsSeAudible(racer)) WpnPlaySe(racer, code, 0);
@@ -214,7 +213,7 @@ void StreakHit(int32_t t, int32_t flag, const float from[3], const float at[3], 
 
 // Counts a type 1 or 2 shot hit into the target's streak.
 void CountShotHit(int32_t t) {
-    HitState* h = HitRow(t);
+    HitState* h = WpnGetHitRow(t);
     if (!h) return;
     h->recentHits += 1;
     h->recentHitTimer = kRecentHitSteps;
@@ -223,7 +222,7 @@ void CountShotHit(int32_t t) {
 void RapidHit(PriShot& p, int32_t t, int32_t flag, const float from[3]) {
     p.impact = 1;
     CountShotHit(t);
-    HitState* h = HitRow(t);
+    HitState* h = WpnGetHitRow(t);
     if (!h) return;
     const bool mode4 = GameInfoGet(0, 0, 0) == 4;
     h->hitCount += 1;
@@ -463,7 +462,7 @@ void PriUpdateBeam(WeaponObject* object) {
                 e.hitPause = kPriBeamHitPause;
                 e.length = k;
                 // The beam adds to the streak without restarting its decay timer.
-                if (HitState* h = HitRow(t)) h->recentHits += 1;
+                if (HitState* h = WpnGetHitRow(t)) h->recentHits += 1;
                 StreakHit(t, flag, a, b, 2);
                 break;
             }

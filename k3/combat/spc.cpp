@@ -500,7 +500,7 @@ void DrawRocketSmoke(const SpcRocket& k) {
 }
 
 // The sets' environment mode is their state, so the shared set is changed in place.
-void SetEffectEnv(int mode) { PfSetTextureParam(const_cast<TextureSet*>(WpnGetEffectSet()), 2, uint32_t(mode)); }
+void SetEffectEnv(int mode) { PfSetTextureParam(WpnGetEffectSet(), 2, uint32_t(mode)); }
 
 }  // namespace
 

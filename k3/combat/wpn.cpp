@@ -647,9 +647,10 @@ void WpnSeStubB() {}
 
 // ---- state for tests -------------------------------------------------------------------
 
-const HitState* WpnGetHitState(int32_t racer) {
+HitState* WpnGetHitRow(int32_t racer) {
     return racer >= 0 && racer < kWpnRacers ? &g_hit[racer] : nullptr;
 }
+const HitState* WpnGetHitState(int32_t racer) { return WpnGetHitRow(racer); }
 const HitSpark* WpnGetHitSpark(int32_t racer, int32_t slot) {
     if (racer < 0 || racer >= kWpnRacers || slot < 0 || slot >= kWpnHitSparks) return nullptr;
     return &g_sparks[racer][slot];
@@ -660,7 +661,7 @@ const Burst* WpnGetBurst(int32_t slot) {
 const HitSpark* WpnGetObjectSpark(int32_t slot) {
     return slot >= 0 && slot < kWpnObjectSparks ? &g_objectSparks[slot] : nullptr;
 }
-const TextureSet* WpnGetEffectSet() { return g_effect2; }
+TextureSet* WpnGetEffectSet() { return g_effect2; }
 const EffectPair* WpnGetEffectPair(int32_t pair) {
     return pair >= 0 && pair < kWpnEffectPairs ? &g_pairs[pair] : nullptr;
 }

@@ -134,12 +134,15 @@ void WpnStubB();
 void WpnSeStubA();
 void WpnSeStubB();
 
+// The hit state the primary shots add to; null outside the table.
+HitState* WpnGetHitRow(int32_t racer);
+
 // State for tests and tools: null outside the tables.
 const HitState* WpnGetHitState(int32_t racer);
 const HitSpark* WpnGetHitSpark(int32_t racer, int32_t slot);
 const Burst* WpnGetBurst(int32_t slot);
 const HitSpark* WpnGetObjectSpark(int32_t slot);
-const TextureSet* WpnGetEffectSet();
+TextureSet* WpnGetEffectSet();
 const EffectPair* WpnGetEffectPair(int32_t pair);
 
 // Launch and blade helpers of the special types 4 to 6 (their records are in spc.h).

@@ -15,7 +15,6 @@
 #include "k3/race/race.h"
 #include "k3/race/rcr.h"
 #include "k3/shell/gameinfo.h"
-#include "k3/shell/placeholder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/lib/clwriter.h"
 #include "tools/lib/datadir.h"
@@ -43,7 +42,6 @@ inline void MotTestContext(int racers, int courseId = 0, int courseClass = 0, in
     c->humanCount = 1;
     for (int i = 0; i < kRaceMaxRacers; ++i) c->entry[i].rank = i + 1;
     GameInfoSet(0, 0, 0, mode);
-    PlaceholderClearCalls();
     MotCutInMark() = HudGetCutInRequestCount();
     SparkInit();
 }
@@ -80,23 +78,6 @@ inline std::vector<std::string> MotCutIns() {
     std::vector<std::string> v;
     for (int n = MotCutInMark(); n < HudGetCutInRequestCount(); ++n)
         v.push_back(std::to_string(HudGetCutInRequestSide(n)));
-    return v;
-}
-
-// Calls of a placeholder noted since the last clear.
-inline int MotCountCalls(const std::string& name) {
-    int n = 0;
-    for (const std::string& c : PlaceholderCalls())
-        if (c.compare(0, name.size() + 1, name + "(") == 0) ++n;
-    return n;
-}
-
-// The arguments of every call of one placeholder, in order.
-inline std::vector<std::string> MotCallArgs(const std::string& name) {
-    std::vector<std::string> v;
-    for (const std::string& c : PlaceholderCalls())
-        if (c.compare(0, name.size() + 1, name + "(") == 0)
-            v.push_back(c.substr(name.size() + 1, c.size() - name.size() - 2));
     return v;
 }
 

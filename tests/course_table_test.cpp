@@ -1,5 +1,4 @@
-// The course scale and lap count, which the race reads before the course
-// module is built.
+// The course scale and lap count the race reads from the course tables.
 #include <gtest/gtest.h>
 
 #include "k3/race/course.h"
