@@ -36,6 +36,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display,
             const std::string& dir) {
     pid_t pid = fork();
     if (pid == 0) {
+        DieWithParent();
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
         if (display.empty()) {
             unsetenv("DISPLAY");

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,15 @@
 #include <functional>
 #include <string>
 #include <thread>
+
+// A child of a test dies with the test: an aborted or exited test process
+// leaves no server, window manager or game behind holding its output open.
+inline void DieWithParent() { prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
+// Windows come and go while a test walks the tree (a window manager reframing
+// a window going fullscreen); Xlib's default handler would end the test
+// process on the first such error. Requests on a vanished window just fail.
+inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // Polls until done() holds or the limit passes; the last answer of done().
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit,
@@ -35,6 +45,7 @@ public:
         if (pipe(fds) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
+            DieWithParent();
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
@@ -48,6 +59,7 @@ public:
         close(fds[0]);
         if (number.empty()) return;
         display_ = ":" + number;
+        XSetErrorHandler(IgnoreXError);
         WaitFor([&] { return (dpy_ = XOpenDisplay(display_.c_str())) != nullptr; },
                 std::chrono::seconds(10));
     }
@@ -97,6 +109,7 @@ public:
         if (!dpy_) return;
         pid_ = fork();
         if (pid_ == 0) {
+            DieWithParent();
             setenv("DISPLAY", x.display().c_str(), 1);
             // Quiet: its warnings about a missing session or theme are no failures.
             const int null = open("/dev/null", O_WRONLY);
