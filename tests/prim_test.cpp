@@ -215,3 +215,50 @@ TEST_F(PrimTest, TexturedFlagOnlyLastsForTheCall) {
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
 }
 }  // namespace
+
+// The recorder sees each call as sent: mode, flags, 2-D depth, state met and
+// the vertex arrays, in call order; it stops when cleared and never changes
+// what is drawn.
+TEST_F(PrimTest, RecorderKeepsEveryCallInOrder) {
+    Clear(0, 0, 0);
+    std::vector<PrimRecord> log;
+    PrimSetRecorder(&log);
+    DrawRect(MakeRect(10, 20, 30, 40, 1, 0, 0, 1), 0.5f, kPrimNoDepth);
+    const float line[6] = {0, 0, 0, 1, 2, 3};
+    const PrimArray l = {2, line, nullptr, nullptr};
+    glColor4f(0, 1, 0, 0.25f);
+    PrimDraw3DLines(&l, kPrimStrip);
+    const PrimRectVertex strip[3] = {{1, 2, 3, 1, 1, 1, 0.5f}, {4, 5, 6, 0, 0, 0, 1}, {7, 8, 9, 1, 0, 0, 1}};
+    PrimDrawRect(strip, 3, 1);
+    PrimSetRecorder(nullptr);
+    DrawRect(MakeRect(0, 0, 5, 5, 1, 1, 1, 1), -1, kPrimNoDepth);
+    ASSERT_EQ(log.size(), 3u);
+
+    EXPECT_EQ(log[0].mode, uint32_t(GL_POLYGON));
+    EXPECT_TRUE(log[0].twoD);
+    EXPECT_EQ(log[0].flags, kPrimNoDepth);
+    EXPECT_EQ(log[0].depth, -1.0f);  // no depth: every vertex at -1
+    EXPECT_FALSE(log[0].depthTest);
+    EXPECT_FALSE(log[0].blend);
+    ASSERT_EQ(log[0].count(), 4u);
+    EXPECT_EQ(log[0].xyz[3], 30.0f);
+    EXPECT_EQ(log[0].xyz[5], -1.0f);
+    EXPECT_EQ(log[0].rgba.size(), 16u);
+    EXPECT_TRUE(log[0].uv.empty());
+    EXPECT_EQ(log[0].texture, 0u);
+
+    EXPECT_EQ(log[1].mode, uint32_t(GL_LINE_STRIP));
+    EXPECT_FALSE(log[1].twoD);
+    EXPECT_EQ(log[1].count(), 2u);
+    EXPECT_EQ(log[1].xyz[5], 3.0f);
+    EXPECT_TRUE(log[1].rgba.empty());
+    EXPECT_EQ(log[1].colour[1], 1.0f);
+    EXPECT_EQ(log[1].colour[3], 0.25f);
+
+    EXPECT_EQ(log[2].mode, uint32_t(GL_TRIANGLE_STRIP));
+    EXPECT_EQ(log[2].count(), 3u);
+    EXPECT_EQ(log[2].rgba[3], 0.5f);
+    EXPECT_EQ(log[2].xyz[8], 9.0f);
+    // Drawn as without a recorder.
+    EXPECT_EQ(CountPixels(10, 20, 20, 20, kRed), 20 * 20);
+}

@@ -13,6 +13,41 @@ namespace {
 constexpr int kMode2D = 2;
 constexpr int kMode3D = 3;
 int g_mode = kMode3D;
+std::vector<PrimRecord>* g_log = nullptr;
+
+// A record of the call about to be sent, with the GL state it meets.
+PrimRecord* Record(GLenum mode, bool twoD, int flags, float depth) {
+    if (!g_log) return nullptr;
+    PrimRecord r{};
+    r.mode = mode;
+    r.twoD = twoD;
+    r.flags = flags;
+    r.depth = twoD ? depth : 0.0f;
+    if (glIsEnabled(GL_TEXTURE_2D)) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        r.texture = uint32_t(bound);
+    }
+    r.blend = glIsEnabled(GL_BLEND);
+    r.alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    r.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glGetFloatv(GL_CURRENT_COLOR, r.colour);
+    glGetFloatv(GL_MODELVIEW_MATRIX, r.modelview);
+    g_log->push_back(std::move(r));
+    return &g_log->back();
+}
+
+void RecordArrays(PrimRecord* r, const PrimArray* a, bool sendUv, bool twoD, float z2d) {
+    if (!r) return;
+    for (uint32_t i = 0; i < a->count; ++i) {
+        if (a->xyz) {
+            const float* p = a->xyz + 3 * i;
+            r->xyz.insert(r->xyz.end(), {p[0], p[1], twoD ? z2d : p[2]});
+        }
+        if (a->rgba) r->rgba.insert(r->rgba.end(), a->rgba + 4 * i, a->rgba + 4 * i + 4);
+        if (sendUv && a->uv) r->uv.insert(r->uv.end(), a->uv + 2 * i, a->uv + 2 * i + 2);
+    }
+}
 
 GLenum LineMode(int flags) {
     if (flags & kPrimStrip) return GL_LINE_STRIP;
@@ -24,7 +59,8 @@ GLenum TriangleMode(int flags) {
 }
 
 // Sends the arrays; in 2-D the z of every vertex is z2d.
-void Emit(GLenum mode, const PrimArray* a, bool sendUv, bool twoD, float z2d) {
+void Emit(GLenum mode, const PrimArray* a, int flags, bool sendUv, bool twoD, float z2d) {
+    RecordArrays(Record(mode, twoD, flags, z2d), a, sendUv, twoD, z2d);
     glBegin(mode);
     for (uint32_t i = 0; i < a->count; ++i) {
         if (sendUv && a->uv) glTexCoord2fv(a->uv + 2 * i);
@@ -51,14 +87,14 @@ void Draw2D(GLenum mode, const PrimArray* a, float depth, int flags, bool points
         glDisable(GL_ALPHA_TEST);
     else
         glDisable(GL_BLEND);
-    Emit(mode, a, !points, true, depth);
+    Emit(mode, a, flags, !points, true, depth);
     glPopAttrib();
 }
 
 void Draw3D(GLenum mode, const PrimArray* a, int flags, bool points) {
     if (!a) return;
     PrimPushDrawState(flags);
-    Emit(mode, a, !points, false, 0.0f);
+    Emit(mode, a, flags, !points, false, 0.0f);
     glPopAttrib();
 }
 
@@ -116,6 +152,13 @@ void DrawStrip(const V* v, int count, int alphaFlag, bool textured) {
     if (!v || count <= 0) return;
     PrimPushDrawState(textured ? kPrimTextured : 0);
     glDisable(GL_ALPHA_TEST);
+    if (PrimRecord* r = Record(GL_TRIANGLE_STRIP, false, textured ? kPrimTextured : 0, 0.0f)) {
+        for (int i = 0; i < count; ++i) {
+            r->xyz.insert(r->xyz.end(), {v[i].x, v[i].y, v[i].z});
+            r->rgba.insert(r->rgba.end(), {v[i].r, v[i].g, v[i].b, alphaFlag == 1 ? v[i].a : r->colour[3]});
+            if constexpr (requires { v[i].u; }) r->uv.insert(r->uv.end(), {v[i].u, v[i].v});
+        }
+    }
     glBegin(GL_TRIANGLE_STRIP);
     for (int i = 0; i < count; ++i) {
         if constexpr (requires { v[i].u; }) glTexCoord2f(v[i].u, v[i].v);
@@ -250,3 +293,5 @@ void PrimSet2DMode() {
 }
 
 void PrimSet3DMode() { g_mode = kMode3D; }
+
+void PrimSetRecorder(std::vector<PrimRecord>* log) { g_log = log; }

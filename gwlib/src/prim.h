@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct TextureSet;
 
@@ -90,3 +91,23 @@ void PrimPushDrawState(int flags);
 void PrimSet2DMode();
 // Marks the projection as the 3-D one, so the next 2-D call sets its own.
 void PrimSet3DMode();
+
+// One primitive call as it reached GL, for tests that check drawing as data.
+struct PrimRecord {
+    uint32_t mode;       // GL_LINES, GL_POLYGON, GL_TRIANGLE_STRIP, ...
+    bool twoD;           // client pixels, y down; z of every vertex is depth
+    int flags;           // the call's primitive flags
+    float depth;         // the 2-D z sent (-1 with kPrimNoDepth); 0 in 3-D
+    uint32_t texture;    // the bound 2-D texture when texturing is on, else 0
+    bool blend, alphaTest, depthTest;  // GL state the vertices were drawn with
+    float colour[4];     // the current colour before the call (for null colours)
+    float modelview[16];
+    std::vector<float> xyz;   // 3 per vertex, as sent; empty for a null array
+    std::vector<float> rgba;  // 4 per vertex
+    std::vector<float> uv;    // 2 per vertex
+    uint32_t count() const { return uint32_t(xyz.size() / 3); }
+};
+
+// From now on every primitive call also appends its record to *log; null
+// stops recording. Drawing goes on as before.
+void PrimSetRecorder(std::vector<PrimRecord>* log);

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include "gwlib/src/gfx.h"
+#include "k3/combat/hud.h"
 #include "k3/race/ai.h"
 #include "k3/race/course.h"
 #include "k3/race/ctl.h"
@@ -24,7 +25,9 @@
 #include "tools/lib/datadir.h"
 #include "tools/lib/effectgen.h"
 #include "tools/lib/envart.h"
+#include "tools/lib/hudart.h"
 #include "tools/lib/mechgen.h"
+#include "tools/lib/menuart.h"
 
 namespace {
 
@@ -141,6 +144,15 @@ bool Pressing(int frame, int every, int length) {
     return every > 0 && frame % every < length;
 }
 
+// The HUD rows from 12 and, from the menu art, the icons and the digit sheet.
+bool WriteHudArt(const std::string& folder, std::vector<std::string>* written, std::string* error) {
+    const char* shared[kHudRowAttack + 1];
+    for (int row = 0; row < kHudRowAttack; ++row) shared[row] = HudTextureTable[row];
+    shared[kHudRowAttack] = HudTextureTable[kHudRowDigits];
+    return ToolWriteHudArt(folder, written, error) &&
+           ToolWriteMenuArtNamed(folder, shared, kHudRowAttack + 1, written, error);
+}
+
 }  // namespace
 
 bool HarnessWriteData(const std::string& root, unsigned extra) {
@@ -152,7 +164,8 @@ bool HarnessWriteData(const std::string& root, unsigned extra) {
         (!(extra & kHarnessCourseModels) || ToolWriteCourseModels(root + "/Data", nullptr, &error)) &&
         (!(extra & kHarnessMechModels) || ToolWriteMechs(root, nullptr, &error)) &&
         (!(extra & kHarnessEffectArt) || (ToolWriteEffectArt(root + "/Data/TEX", &written, &error) &&
-                                           ToolWriteEnvArt(root + "/Data/TEX", &written, &error)));
+                                           ToolWriteEnvArt(root + "/Data/TEX", &written, &error))) &&
+        (!(extra & kHarnessHudArt) || WriteHudArt(root + "/Data/TEX", &written, &error));
     if (!ok) std::fprintf(stderr, "harness: %s\n", error.c_str());
     return ok;
 }

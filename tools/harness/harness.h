@@ -43,9 +43,11 @@ inline constexpr uint32_t kHarnessUp = 0x40000, kHarnessDown = 0x20000, kHarness
 
 // What HarnessWriteData adds to the collision and road files: the course
 // and dome packs with their textures, the mech packs with theirs, the
-// textures of the race effects (weapons, water, shadows, smoke, snow).
+// textures of the race effects (weapons, water, shadows, smoke, snow), the
+// HUD's art with the pilot icons and digit sheet it shares with the menus.
 // Headless races need none; a drawn race shows only what is written.
 inline constexpr unsigned kHarnessCourseModels = 1, kHarnessMechModels = 2, kHarnessEffectArt = 4,
+                          kHarnessHudArt = 8,
                           kHarnessDrawnData = kHarnessCourseModels | kHarnessMechModels | kHarnessEffectArt;
 
 // Writes the generated data set below root (Data and its folders, every

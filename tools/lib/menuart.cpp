@@ -997,12 +997,21 @@ bool ToolMakeMenuArt(int slot, std::vector<ToolImage>* images, std::string* erro
 
 bool ToolWriteMenuArt(const std::string& folder, std::vector<std::string>* written,
                       std::string* error) {
+    return ToolWriteMenuArtNamed(folder, nullptr, 0, written, error);
+}
+
+bool ToolWriteMenuArtNamed(const std::string& folder, const char* const* names, int count,
+                           std::vector<std::string>* written, std::string* error) {
     for (int slot = 0; slot < kMenuNamedSlots; ++slot) {
         const std::string file = std::string(MenuTextureNames[slot]) + ".tex";
         // Slot 97 names the picture of slot 35 again: one file serves both.
         bool again = false;
         for (int s = 0; s < slot; ++s) again |= file == std::string(MenuTextureNames[s]) + ".tex";
         if (again) continue;
+        bool wanted = names == nullptr;
+        for (int i = 0; i < count && !wanted; ++i)
+            wanted = names[i] && std::string(names[i]) == MenuTextureNames[slot];
+        if (!wanted) continue;
         std::vector<ToolImage> images;
         if (!ToolMakeMenuArt(slot, &images, error)) return false;
         if (!ToolWriteTexturePack(folder + "/" + file, images)) {

@@ -19,3 +19,7 @@ bool ToolMakeCoursePicture(int courseId, int size, ToolImage* out, std::string* 
 // name to *written.
 bool ToolWriteMenuArt(const std::string& folder, std::vector<std::string>* written,
                       std::string* error);
+// The same for the count names given (every name when names is null);
+// names that are no menu texture write nothing.
+bool ToolWriteMenuArtNamed(const std::string& folder, const char* const* names, int count,
+                           std::vector<std::string>* written, std::string* error);
