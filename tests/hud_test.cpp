@@ -22,13 +22,10 @@
 #include "k3/shell/menu.h"
 #include "k3/shell/sound.h"
 #include "platform/plat.h"
+#include "tests/support/hud_fixture.h"
 #include "tests/support/lock_fixture.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/window_fixture.h"
 #include "tools/harness/harness.h"
-#include "tools/lib/datadir.h"
 #include "tools/lib/hudart.h"
-#include "tools/lib/menuart.h"
 
 namespace {
 
@@ -37,57 +34,8 @@ struct Rgb {
 };
 Rgb Split(uint32_t v) { return {int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)}; }
 
-class HudTest : public SuiteWindowTest {
+class HudTest : public HudFixture {
 protected:
-    void SetUp() override {
-        SuiteWindowTest::SetUp();
-        if (HasFatalFailure()) return;
-        LockTestClear();
-    }
-    void TearDown() override { HudExit(); }
-
-    // The HUD art and the pilot icons, as k3-mkdata writes them.
-    void WriteArt() {
-        const std::string tex = dir_.path() + "/Data/TEX";
-        std::string error;
-        ASSERT_TRUE(ToolWriteHudArt(tex, nullptr, &error)) << error;
-        std::vector<ToolImage> images;
-        ASSERT_TRUE(ToolMakeHudArt(kHudRowDigits, &images, &error)) << error;
-        ASSERT_TRUE(ToolWriteTexturePack(tex + "/_R2D_1.tex", images));
-        for (int m = 0; m < kHudMechs; ++m) {
-            ASSERT_TRUE(ToolMakeMenuArt(kMenuSlotIcons + m, &images, &error)) << error;
-            ASSERT_TRUE(ToolWriteTexturePack(tex + "/" + HudTextureTable[m] + ".tex", images));
-        }
-    }
-
-    // A race of racers in mode with racer 0 at the origin facing -z and racer
-    // 1 1000 ahead; HudInit.
-    RaceContext* Race(int mode, int racers, int humans = 1, int kind = 0, int combat = 0) {
-        RaceContext* c = RaceGetContext();
-        *c = RaceContext{};
-        c->kind = kind;
-        c->racerCount = racers;
-        c->humanCount = humans;
-        c->combat = uint8_t(combat);
-        c->raceTimer = 100;
-        c->demoNumber = -1;
-        c->entries = c->entry;
-        c->racers = RcrGetState(0);
-        for (ControlRecord& r : controls_) r = ControlRecord{};
-        controls_[0].hudShown = 1;
-        c->controls = controls_;
-        for (int i = 0; i < kRaceMaxRacers; ++i) {
-            *RcrGetState(i) = RacerState{};
-            RcrGetState(i)->heading[2] = -1.0f;
-            c->entry[i].mechId = i % kHudMechs;
-            c->entry[i].rank = i + 1;
-        }
-        RcrGetState(1)->pos[2] = -1000.0f;
-        GameInfoSet(0, 0, 0, mode);
-        GameInfoSet(24, 0, 0, 5401);
-        HudInit(c);
-        return c;
-    }
     static void Clear() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -121,7 +69,6 @@ protected:
         return n;
     }
 
-    ControlRecord controls_[kRaceMaxRacers];
     HarnessImage shot_;
 };
 

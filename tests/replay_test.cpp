@@ -8,11 +8,16 @@
 #include <string>
 
 #include "k3/combat/fx.h"
+#include "k3/combat/hud.h"
 #include "k3/combat/lock.h"
 #include "k3/combat/pri.h"
+#include "k3/combat/shadow.h"
+#include "k3/combat/smoke.h"
+#include "k3/combat/spark.h"
 #include "k3/combat/spc.h"
 #include "k3/combat/spc_shots.h"
 #include "k3/combat/wpn.h"
+#include "k3/race/ctl.h"
 #include "k3/race/ghost.h"
 #include "k3/race/mdl.h"
 #include "k3/race/race.h"
@@ -283,16 +288,68 @@ TEST_F(ReplayTest, SpecialActionsAndTheirDashes) {
     LockTestClear();
 }
 
-// A combat race drawn with every pack loaded (course, sky, mechs, effect
-// art): two humans firing in split screen, both blade mechs among the racers,
-// the stun poses put on and taken off round every drawn frame. Its replay,
-// drawn too (one view), keeps the same state frame by frame.
-TEST_F(ReplayTest, DrawnCombatRaceWithEveryPackLoaded) {
-    ASSERT_TRUE(HarnessWriteData(dir_.path(), kHarnessDrawnData));
-    HarnessClose(window_);
+namespace {
+
+// The data set again with the drawn packs and the HUD art, and the harness
+// reopened drawn.
+void ReopenDrawnWithHud(const std::string& root, PlatWindow** window) {
+    ASSERT_TRUE(HarnessWriteData(root, kHarnessDrawnData | kHarnessHudArt));
+    HarnessClose(*window);
     PlatUseManualClock(true, 5000);
-    window_ = HarnessOpen(true);
-    ASSERT_NE(window_, nullptr);
+    *window = HarnessOpen(true);
+    ASSERT_NE(*window, nullptr);
+}
+
+// What the drawing did over a run: viewport passes of the shadows, the smoke
+// and the HUD, and frames that ended with puffs drawn, spark bursts alive or
+// the HUD shown in a recorded run.
+struct DrawnEffects {
+    int shadowPasses = 0, smokePasses = 0, hudPasses = 0;
+    int smokeFrames = 0, sparkFrames = 0, hudShownFrames = 0;
+};
+Drive Watching(const Drive& drive, DrawnEffects* seen) {
+    const int shadow = ShadowGetDrawCount(), smoke = SmokeGetDrawCount(), hud = HudGetDrawCount();
+    return [=](int f, HarnessPads* p) {
+        seen->shadowPasses = ShadowGetDrawCount() - shadow;
+        seen->smokePasses = SmokeGetDrawCount() - smoke;
+        seen->hudPasses = HudGetDrawCount() - hud;
+        if (f > 0) {
+            seen->smokeFrames += SmokeGetDrawList() != nullptr;
+            bool sparks = false;
+            for (int k = 0; k < kSparkBursts; ++k) sparks = sparks || SparkGetBurst(k)->active;
+            seen->sparkFrames += sparks;
+            seen->hudShownFrames += RaceGetContext()->controls[0].hudShown != 0;
+        }
+        if (drive) drive(f, p);
+    };
+}
+// Every frame before the last (counts are taken before a frame) drew views
+// passes, each with shadows, smoke and HUD; puffs were on screen most of the
+// time.
+void ExpectDrawn(const DrawnEffects& seen, const HarnessRun& run, int views, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(seen.shadowPasses, views * (run.frames - 1));
+    EXPECT_EQ(seen.smokePasses, seen.shadowPasses);
+    EXPECT_EQ(seen.hudPasses, seen.shadowPasses);
+    EXPECT_GT(seen.smokeFrames, run.frames / 2);
+}
+// The watcher's action press turns the HUD of a recorded run on.
+Drive HudOnInReplay(const Drive& then = nullptr) {
+    return [=](int f, HarnessPads* p) {
+        if (f == 1) p->held[0] |= kHarnessAction;
+        if (then) then(f, p);
+    };
+}
+
+}  // namespace
+
+// A combat race drawn with every pack loaded (course, sky, mechs, effect and
+// HUD art): two humans firing in split screen, both blade mechs among the
+// racers, the stun poses put on and taken off round every drawn frame. Its
+// replay, drawn too (one view, the HUD turned on), keeps the same state frame
+// by frame, though the HUD, sparks, shadows and smoke were drawn in both.
+TEST_F(ReplayTest, DrawnCombatRaceWithEveryPackLoaded) {
+    ASSERT_NO_FATAL_FAILURE(ReopenDrawnWithHud(dir_.path(), &window_));
     HarnessSetup s = RaceSetup(3, 0, 4, 2);
     s.mechs[0] = 0;
     s.mechs[1] = 8;
@@ -307,10 +364,49 @@ TEST_F(ReplayTest, DrawnCombatRaceWithEveryPackLoaded) {
     second.analog = true;
     second.brakeEvery = 71;
     second.specialEvery = 90;
-    const HarnessRun live = Live(s, Bot(first, 2, second));
+    // Long enough for rams, shots and stuns; a finish is the headless rows' part.
+    constexpr int kFramesRun = 1200;
+    DrawnEffects liveSeen, replaySeen;
+    const HarnessRun live = Live(s, Watching(Bot(first, 2, second), &liveSeen), kFramesRun);
     ASSERT_TRUE(MdlGetRecord(0, 0) && MdlGetRecord(0, 0)->model[0]) << "the mech packs did not load";
-    const HarnessRun replay = Replay(s);
-    ExpectReplayOfFinish(live, replay);
+    ASSERT_NE(HudGetTexSet(kHudRowGauge), nullptr) << "the HUD art did not load";
+    HarnessStartRace(s, 1);
+    const HarnessRun replay = HarnessRunRace(Watching(HudOnInReplay(), &replaySeen), kFramesRun);
+    ExpectSameFrames(live, replay, live.endTimer);
+    ExpectDrawn(liveSeen, live, 2, "live");
+    ExpectDrawn(replaySeen, replay, 1, "replay");
+    EXPECT_GT(liveSeen.sparkFrames, 0) << "no sparks flew";
+    EXPECT_GT(replaySeen.sparkFrames, 0) << "no sparks flew in the replay";
+    EXPECT_GE(replaySeen.hudShownFrames, replay.frames - 2) << "the replay's HUD stayed off";
+}
+
+// A race of two humans in split screen, mode 1, drawn with the HUD art: one
+// pausing, the other changing views. The replay, in one view with the HUD on,
+// switches the watched racer halfway; it keeps the same state frame by frame.
+TEST_F(ReplayTest, DrawnTwoHumanRaceReplayedInOneView) {
+    ASSERT_NO_FATAL_FAILURE(ReopenDrawnWithHud(dir_.path(), &window_));
+    HarnessSetup s = RaceSetup(1, 1, 2, 2);
+    s.headless = false;
+    HarnessBotStyle first;
+    first.pauseAt = 350;
+    first.pauseFrames = 30;
+    first.sideStepEvery = 67;
+    HarnessBotStyle second;
+    second.viewEvery = 150;
+    second.brakeEvery = 83;
+    constexpr int kFramesRun = 1200;
+    DrawnEffects liveSeen, replaySeen;
+    const HarnessRun live = Live(s, Watching(Bot(first, 2, second), &liveSeen), kFramesRun);
+    HarnessStartRace(s, 1);
+    const Drive switchWatched = [](int f, HarnessPads* p) {
+        if (f == kFramesRun / 2) p->held[0] |= kHarnessFire;
+    };
+    const HarnessRun replay = HarnessRunRace(Watching(HudOnInReplay(switchWatched), &replaySeen), kFramesRun);
+    EXPECT_EQ(RaceGetContext()->watched, 1);
+    ExpectSameFrames(live, replay, live.endTimer);
+    ExpectDrawn(liveSeen, live, 2, "live");
+    ExpectDrawn(replaySeen, replay, 1, "replay");
+    EXPECT_GE(replaySeen.hudShownFrames, replay.frames - 2) << "the replay's HUD stayed off";
 }
 
 // Combat mode 3, one human against nine computer racers, each with its

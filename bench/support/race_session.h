@@ -22,11 +22,12 @@ namespace bench {
 inline constexpr double kBudgetMs = 1000.0 / 30.0;
 
 struct RaceSession {
-    // tag names the temporary folder, so benches running at once keep apart.
-    explicit RaceSession(const std::string& tag) {
+    // tag names the temporary folder, so benches running at once keep apart;
+    // data picks the harness's files (the HUD art is extra).
+    explicit RaceSession(const std::string& tag, unsigned data = kHarnessDrawnData) {
         dir = std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        ok = HarnessWriteData(dir.string(), kHarnessDrawnData);
+        ok = HarnessWriteData(dir.string(), data);
         old = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         PlatUseManualClock(true, 1000);
@@ -53,11 +54,14 @@ struct RaceSession {
 
 // Ten racers on course 0 with the humans driven round it by the bot; loaded
 // drawn (textures), stepped headless. prepare runs between the game settings
-// and the start; held0 is held on human 0's pad besides the bot's keys.
+// and the start; held0 is held on human 0's pad besides the bot's keys; stage
+// picks the weather.
 struct BotRace {
-    BotRace(int mode, int humans, void (*prepareFn)(const HarnessSetup&) = nullptr, uint32_t held0Keys = 0)
+    BotRace(int mode, int humans, void (*prepareFn)(const HarnessSetup&) = nullptr, uint32_t held0Keys = 0,
+            int stage = 0)
         : prepare(prepareFn), held0(held0Keys) {
         setup.mode = mode;
+        setup.stage = stage;
         setup.courseId = 0;
         setup.racerCount = 10;
         setup.humanCount = humans;

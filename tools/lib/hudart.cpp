@@ -85,12 +85,9 @@ void Clear(ToolImage* im, const SpriteRect& r) {
 
 // Text whose ink is centred in the box, fitted to it, with a dark rim.
 bool Label(ToolImage* im, const SpriteRect& r, const std::string& s, float fill, Rgba c, int rim = 1) {
-    int size = int(r.h * 2.0f);
-    for (; size >= 1; --size) {
-        ToolTextBox box;
-        if (!ToolMeasureText(s, size, &box)) return false;
-        if (float(box.inkWidth) <= r.w * fill && float(box.inkHeight) <= r.h * fill) break;
-    }
+    const int size = ToolFitTextSizeBy(s, int(r.h * 2.0f), [&](const ToolTextBox& box) {
+        return float(box.inkWidth) <= r.w * fill && float(box.inkHeight) <= r.h * fill;
+    });
     if (size < 1) return false;
     const uint32_t dark = 0x000000C0u;
     for (int dy = -rim; dy <= rim; ++dy)
@@ -171,7 +168,10 @@ bool Gauge(ToolImage* im) {
     const SpriteRect& b = Src(kHudPieceLapBack);
     Paint(im, b.x, b.y, b.w, b.h, Plate(0.25f), Down(Of(0x303C4CE0), Of(0x0C1018E0)));
     Outline(im, {b.x + 4, b.y + 4, b.w - 8, b.h - 8}, 1, Of(0x60D0FF90));
-    if (!Label(im, Src(kHudPieceLapTop), "LAP", 0.9f, kTextWhite)) return false;
+    // The current lap's digit covers the strip's left end: the word sits right.
+    const SpriteRect& t = Src(kHudPieceLapTop);
+    Box(im, {t.x, t.y + t.h * 0.4f, t.w * 0.45f, t.h * 0.2f}, Flat(kTextWhite));
+    if (!Label(im, {t.x + t.w * 0.5f, t.y, t.w * 0.5f, t.h}, "LAP", 0.9f, kTextWhite)) return false;
     const SpriteRect& l = Src(kHudPieceLapLeft);
     Paint(im, l.x, l.y, l.w, l.h, [](float u, float v) { return std::fabs(v - 0.5f) < 0.5f - u * 0.45f && u < 0.3f + 0.1f; },
           Flat(kTextWhite));

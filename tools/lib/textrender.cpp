@@ -211,10 +211,22 @@ bool ToolDrawTextCentred(ToolImage* image, int x, int y, int w, int h, const std
 }
 
 int ToolFitTextSize(const std::string& utf8, int maxSize, int w, int h) {
-    for (int size = maxSize; size >= 1; --size) {
+    return ToolFitTextSizeBy(utf8, maxSize, [&](const ToolTextBox& box) {
+        return box.width <= w && box.ascent + box.descent <= h;
+    });
+}
+
+int ToolFitTextSizeBy(const std::string& utf8, int maxSize,
+                      const std::function<bool(const ToolTextBox&)>& fits) {
+    int lo = 0, hi = maxSize;  // lo fits (0 stands for none), everything above hi fails
+    while (lo < hi) {
+        const int size = lo + (hi - lo + 1) / 2;
         ToolTextBox box;
         if (!ToolMeasureText(utf8, size, &box)) return 0;
-        if (box.width <= w && box.ascent + box.descent <= h) return size;
+        if (fits(box))
+            lo = size;
+        else
+            hi = size - 1;
     }
-    return 0;
+    return lo;
 }

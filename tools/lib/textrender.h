@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "tools/lib/texfile.h"
@@ -45,3 +46,8 @@ bool ToolDrawTextCentred(ToolImage* image, int x, int y, int w, int h, const std
 // The largest pixel size from 1 to maxSize whose line box fits w x h; 0 when
 // none does or the font does not open.
 int ToolFitTextSize(const std::string& utf8, int maxSize, int w, int h);
+// The largest pixel size in 1..maxSize whose measured box fits, found by
+// halving (a size that fits is taken to fit at every smaller size); 0 when
+// none fits or the text cannot be measured.
+int ToolFitTextSizeBy(const std::string& utf8, int maxSize,
+                      const std::function<bool(const ToolTextBox&)>& fits);
