@@ -16,6 +16,7 @@
 #include "k3/race/race.h"
 #include "k3/race/rcam.h"
 #include "k3/shell/gameinfo.h"
+#include "k3/shell/menu.h"
 #include "tools/harness/harness.h"
 
 namespace {
@@ -23,12 +24,9 @@ namespace {
 using bench::kBudgetMs;
 using bench::Ms;
 
-// The special weapon id the selection gives each mech 0..9.
-constexpr int32_t kSpecialOfMech[10] = {100, 0, 101, 0, 2, 1, 1, 0, 999, 2};
-
-// Every racer's special is its mech's.
+// Every racer's special is its mech's, as the selection sets it.
 void GiveSpecials(const HarnessSetup& setup) {
-    for (int i = 0; i < 10; ++i) GameInfoSet(10, i, 0, kSpecialOfMech[setup.mechs[i]]);
+    for (int i = 0; i < 10; ++i) GameInfoSet(10, i, 0, MenuSpecialIds[setup.mechs[i]]);
 }
 
 // Every racer holds its primary and fires its special when full.

@@ -15,7 +15,9 @@
 #include "gwlib/src/cam.h"
 #include "gwlib/src/gfx.h"
 #include "gwlib/src/mth.h"
+#include "gwlib/src/prim.h"
 #include "gwlib/src/tex.h"
+#include "k3/combat/hud.h"
 #include "k3/combat/shadow.h"
 #include "k3/combat/smoke.h"
 #include "k3/combat/water.h"
@@ -72,6 +74,29 @@ void SetOddGlState() {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_TEXTURE_2D);
     glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+}
+
+// Every primitive call of one draw.
+template <typename F>
+std::vector<PrimRecord> Recorded(F draw) {
+    std::vector<PrimRecord> log;
+    PrimSetRecorder(&log);
+    draw();
+    PrimSetRecorder(nullptr);
+    return log;
+}
+// Vertex i of a record: position, colour and texture coordinates.
+void ExpectVertex(const PrimRecord& r, int i, const float xyz[3], const float rgba[4], float tol,
+                  const std::string& what) {
+    ASSERT_GE(r.xyz.size(), size_t(3 * i + 3)) << what;
+    ASSERT_GE(r.rgba.size(), size_t(4 * i + 4)) << what;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.xyz[size_t(3 * i + k)], xyz[k], tol) << what << " xyz " << k;
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(r.rgba[size_t(4 * i + k)], rgba[k]) << what << " rgba " << k;
+}
+float U(const PrimRecord& r, int i) { return r.uv[size_t(2 * i)]; }
+float V(const PrimRecord& r, int i) { return r.uv[size_t(2 * i + 1)]; }
+uint32_t TextureOf(const TextureSet* set) {
+    return set && set->count > 0 && set->textures[0] ? set->textures[0]->glId : 0u;
 }
 
 uint8_t Red(uint32_t rgb) { return uint8_t(rgb >> 16); }
@@ -231,6 +256,119 @@ TEST_F(EnvTest, WaterScrollsWhileRunningAndStandsWhilePaused) {
     EXPECT_TRUE(RandomMoved(77)) << "the foam jitters while the race runs";
 }
 
+// The five calls of a draw: three foam layers untextured, the plane and the
+// waterfall textured. Paused, they are the base shapes; running, each
+// layer's jitter stays in its ranges, on top of the layer before.
+TEST_F(EnvTest, WaterCallsAsRecorded) {
+    WaterInit(&ctx_);
+    LookDown(300);
+    const uint32_t water = TextureOf(WaterGetTexSet());
+    ASSERT_NE(water, 0u);
+    for (uint8_t paused : {1, 0}) {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        ctx_.paused = paused;
+        const float y = -15.0f - 3.0f * HudGetPulse(5), s = WaterGetScroll();
+        const std::vector<PrimRecord> log = Recorded([] { WaterDraw(); });
+        ASSERT_EQ(log.size(), 5u);
+        for (const PrimRecord& r : log) {
+            EXPECT_EQ(r.mode, uint32_t(GL_POLYGON));
+            EXPECT_FALSE(r.twoD);
+            ASSERT_EQ(r.count(), 4u);
+            ASSERT_EQ(r.uv.size(), 8u);
+        }
+        // The foam: flags 0, alpha 0.5 at the top edge, fading at the far one.
+        const float farAlpha[3] = {0.05f, 0.025f, 0.0f};
+        for (int layer = 0; layer < 3; ++layer) {
+            const PrimRecord& r = log[size_t(layer)];
+            const std::string what = "foam layer " + std::to_string(layer);
+            EXPECT_EQ(r.flags, 0) << what;
+            EXPECT_EQ(r.texture, 0u) << what;
+            for (int v = 0; v < 4; ++v) {
+                const bool top = v == 0 || v == 3;
+                const float rgba[4] = {1, 1, 1, top ? 0.5f : farAlpha[layer]};
+                for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(r.rgba[size_t(4 * v + k)], rgba[k]) << what << " " << v;
+            }
+        }
+        const float base[4][3] = {{-130, y, -3290}, {-230, y - 40, -3220}, {330, y - 40, -3220}, {230, y, -3290}};
+        if (paused) {
+            for (int layer = 0; layer < 3; ++layer)
+                for (int v = 0; v < 4; ++v)
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_EQ(log[size_t(layer)].xyz[size_t(3 * v + k)], base[v][k]) << layer << " " << v;
+        } else {
+            // Layer 0: the top corners spread by 0..10, the far ones sink by
+            // 0..10 and shift by -10..10 in z.
+            const std::vector<float>& a = log[0].xyz;
+            EXPECT_GE(a[0], -140.0f);
+            EXPECT_LE(a[0], -130.0f);
+            EXPECT_GE(a[9], 230.0f);
+            EXPECT_LE(a[9], 240.0f);
+            for (int v : {1, 2}) {
+                EXPECT_EQ(a[size_t(3 * v)], base[v][0]);
+                EXPECT_GE(a[size_t(3 * v + 1)], y - 50.0f);
+                EXPECT_LE(a[size_t(3 * v + 1)], y - 40.0f);
+                EXPECT_GE(a[size_t(3 * v + 2)], -3230.0f);
+                EXPECT_LE(a[size_t(3 * v + 2)], -3210.0f);
+            }
+            // Layers 1 and 2 widen and lengthen the far corners of the one before.
+            const float spread[2][2] = {{0, 10}, {30, 60}}, reach[2][2] = {{30, 60}, {60, 190}};
+            for (int layer = 1; layer < 3; ++layer) {
+                const std::vector<float>& was = log[size_t(layer - 1)].xyz;
+                const std::vector<float>& is = log[size_t(layer)].xyz;
+                const float* sp = spread[layer - 1];
+                const float* re = reach[layer - 1];
+                EXPECT_GE(was[3] - is[3], sp[0] - 1e-3f) << layer;
+                EXPECT_LE(was[3] - is[3], sp[1] + 1e-3f) << layer;
+                EXPECT_GE(is[6] - was[6], sp[0] - 1e-3f) << layer;
+                EXPECT_LE(is[6] - was[6], sp[1] + 1e-3f) << layer;
+                for (int v : {1, 2}) {
+                    const size_t z = size_t(3 * v + 2);
+                    EXPECT_GE(is[z] - was[z], re[0] - 1e-3f) << layer << " " << v;
+                    EXPECT_LE(is[z] - was[z], re[1] + 1e-3f) << layer << " " << v;
+                    EXPECT_EQ(is[size_t(3 * v + 1)], was[size_t(3 * v + 1)]) << layer << " " << v;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(is[size_t(k)], was[size_t(k)]) << layer;
+                    EXPECT_EQ(is[size_t(9 + k)], was[size_t(9 + k)]) << layer;
+                }
+            }
+        }
+
+        // The plane: flags 24, alpha 0.5, v scrolled by s over five repeats.
+        const PrimRecord& plane = log[3];
+        EXPECT_EQ(plane.flags, kPrimTextured | kPrimNoAlphaTest);
+        EXPECT_EQ(plane.texture, water);
+        const float corners[4][3] = {{-500, y, 3500}, {-500, y, -3500}, {500, y, -3500}, {500, y, 3500}};
+        const float planeUv[4][2] = {{0, s}, {0, s + 5}, {1, s + 5}, {1, s}};
+        const float half[4] = {1, 1, 1, 0.5f};
+        for (int v = 0; v < 4; ++v) {
+            ExpectVertex(plane, v, corners[v], half, 0.0f, "plane " + std::to_string(v));
+            EXPECT_EQ(U(plane, v), planeUv[v][0]);
+            EXPECT_EQ(V(plane, v), planeUv[v][1]);
+        }
+
+        // The waterfall: flags 8, bluish, its foot jittered while running.
+        const PrimRecord& fall = log[4];
+        EXPECT_EQ(fall.flags, kPrimTextured);
+        EXPECT_EQ(fall.texture, water);
+        const float top[2][3] = {{-100, y + 580, -3350}, {200, y + 580, -3350}};
+        const float fallRgba[4][4] = {{0.5f, 0.5f, 1, 0.6f}, {0.5f, 0.5f, 1, 0.6f}, {0.5f, 0.5f, 1, 0.5f}, {0.5f, 0.5f, 1, 0.5f}};
+        ExpectVertex(fall, 0, top[0], fallRgba[0], 0.0f, "waterfall 0");
+        ExpectVertex(fall, 3, top[1], fallRgba[3], 0.0f, "waterfall 3");
+        const float footOf[2][3] = {{-130, y, -3290}, {230, y, -3290}};
+        const float jitter = paused ? 0.0f : 20.0f;
+        ExpectVertex(fall, 1, footOf[0], fallRgba[1], jitter, "waterfall 1");
+        ExpectVertex(fall, 2, footOf[1], fallRgba[2], jitter, "waterfall 2");
+        EXPECT_LE(fall.xyz[3], -130.0f) << "the foot only widens";
+        EXPECT_GE(fall.xyz[6], 230.0f);
+        const float fallV[4] = {s + 0.25f, s, s, s + 0.25f};
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_EQ(U(fall, v), v < 2 ? 0.0f : 1.0f) << v;
+            EXPECT_EQ(V(fall, v), fallV[v]) << v;
+        }
+    }
+}
+
 TEST_F(EnvTest, WaterWithoutItsPackDrawsUntextured) {
     ASSERT_EQ(std::remove((dir_ / "Data/TEX/WATAR.tex").c_str()), 0);
     WaterInit(&ctx_);
@@ -336,6 +474,95 @@ TEST_F(EnvTest, GhostShadowByViewModeInMode8) {
         const int x = 320 + int(100.0f / (300.0f * std::tan(30.0f * kMthPi / 180.0f)) * 240.0f);
         EXPECT_EQ(Red(Pixel(x, 240)) < 0x50, c.ghostShadow)
             << "mode " << c.mode << " ghost view " << c.ghostView;
+    }
+}
+
+// Each racer's two halves as recorded: corners on the road below (not at the
+// racer's height), the left half reaching back 1.2 x L and the right 1.0 x L;
+// u fixed at rest, jittered in its ranges while moving, and the v values of
+// a moving racer kept by a racer at rest drawn after it.
+TEST_F(EnvTest, ShadowHalvesAsRecorded) {
+    WriteFloor(20);
+    ctx_.racerCount = 2;
+    RacerState& a = racers_[0];
+    a.pos[0] = 100;
+    a.pos[1] = 50;
+    a.pos[2] = 60;
+    a.heading[0] = 0.6f;
+    a.heading[2] = 0.8f;
+    a.speed = 10.0f;
+    RacerState& b = racers_[1];
+    b.pos[0] = -300;
+    b.pos[1] = 50;
+    b.pos[2] = -200;
+    b.body[0].radius = 20.0f;
+    ShadowInit(&ctx_);
+    LookDown(600);
+    const uint32_t shadow = TextureOf(ShadowGetTexSet());
+    ASSERT_NE(shadow, 0u);
+    const std::vector<PrimRecord> log = Recorded([] { ShadowDraw(); });
+    ASSERT_EQ(log.size(), 4u);
+    const float rgba[4] = {1, 1, 1, 0.8f};
+    for (int i = 0; i < 2; ++i) {
+        const RacerState& r = racers_[i];
+        const std::string who = "racer " + std::to_string(i);
+        const float* h = r.heading;
+        const float sx = -h[2] * r.body[0].radius * 1.7f, sz = h[0] * r.body[0].radius * 1.7f;
+        const float len = r.body[0].length * 1.35f, back = 1.2f * len;
+        auto at = [&](float along, float side, float out[3]) {
+            out[0] = r.pos[0] + along * h[0] + side * sx;
+            out[1] = 22.5f;
+            out[2] = r.pos[2] + along * h[2] + side * sz;
+        };
+        float left[4][3], right[4][3];
+        at(len, -1, left[0]);
+        at(-back, -1, left[1]);
+        at(-back, 0, left[2]);
+        at(len, 0, left[3]);
+        at(len, 0, right[0]);
+        at(-back, 0, right[1]);
+        at(-len, 1, right[2]);
+        at(len, 1, right[3]);
+        for (int half = 0; half < 2; ++half) {
+            const PrimRecord& q = log[size_t(2 * i + half)];
+            const std::string what = who + (half ? " right" : " left");
+            EXPECT_EQ(q.mode, uint32_t(GL_POLYGON)) << what;
+            EXPECT_EQ(q.flags, kPrimTextured | kPrimNoAlphaTest) << what;
+            EXPECT_EQ(q.texture, shadow) << what;
+            ASSERT_EQ(q.count(), 4u) << what;
+            ASSERT_EQ(q.uv.size(), 8u) << what;
+            for (int v = 0; v < 4; ++v)
+                ExpectVertex(q, v, half ? right[v] : left[v], rgba, 1e-3f, what + " corner " + std::to_string(v));
+        }
+        const PrimRecord &l = log[size_t(2 * i)], &rt = log[size_t(2 * i + 1)];
+        EXPECT_EQ(U(l, 2), 0.5f) << who;
+        EXPECT_EQ(U(l, 3), 0.5f) << who;
+        EXPECT_EQ(U(rt, 0), 0.5f) << who;
+        EXPECT_EQ(U(rt, 1), 0.5f) << who;
+        for (int v = 0; v < 4; ++v) EXPECT_EQ(V(rt, v), V(l, v)) << who << " v as the left half's";
+        if (i == 0) {
+            for (int v : {0, 1}) {
+                EXPECT_GE(U(l, v), -0.11f - 1e-6f) << v;
+                EXPECT_LE(U(l, v), -0.06f) << v;
+            }
+            for (int v : {2, 3}) {
+                EXPECT_GE(U(rt, v), 1.01f - 1e-6f) << v;
+                EXPECT_LE(U(rt, v), 1.06f + 1e-6f) << v;
+            }
+            EXPECT_EQ(V(l, 0), V(l, 3));
+            EXPECT_EQ(V(l, 1), V(l, 2));
+            EXPECT_GE(V(l, 0), 0.0f);
+            EXPECT_LE(V(l, 0), 0.05f);
+            EXPECT_GE(V(l, 1), 0.95f);
+            EXPECT_LE(V(l, 1), 1.0f);
+            EXPECT_NE(V(l, 0), 0.0f) << "jittered";
+        } else {
+            EXPECT_EQ(U(l, 0), -0.06f);
+            EXPECT_EQ(U(l, 1), -0.06f);
+            EXPECT_EQ(U(rt, 2), 1.06f);
+            EXPECT_EQ(U(rt, 3), 1.06f);
+            for (int v = 0; v < 4; ++v) EXPECT_EQ(V(l, v), V(log[0], v)) << "racer 0's v values";
+        }
     }
 }
 

@@ -3,8 +3,6 @@
 // without a special object.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "k3/combat/fx.h"
 #include "k3/combat/lock.h"
 #include "k3/combat/wpn.h"
@@ -84,7 +82,7 @@ TEST_F(FireTest, SpecialFireAcceptance) {
         {"mech 8 at race timer 0", 8, 0, 0, 0, 0, 0, 0, 1, kKept},
         {"mech 8 once decided", 8, 0, 5, 1, 0, 0, 0, 1, kKept},
         {"mech 8 while stunned", 8, 0, 5, 0, 1, 0, 0, 1, kKept},
-        // The volley and the ground shot, once their types are built.
+        // The volley and the ground shot.
         {"mech 1 at full charge", 1, 0, 5, 0, 0, 0, 1, 1, 0},
         {"mech 1 one frame short", 1, 1, 5, 0, 0, 0, 0, 0, kKept},
         {"mech 1 once decided", 1, 0, 5, 1, 0, 0, 0, 0, 0},
@@ -92,17 +90,12 @@ TEST_F(FireTest, SpecialFireAcceptance) {
         {"mech 4 at race timer -1", 4, 0, -1, 0, 0, 0, 0, 0, kKept},
         {"mech 4 once decided", 4, 0, 5, 1, 0, 0, 0, 0, 0},
     };
-    int waiting = 0;
     for (const FireRow& row : rows) {
         Race({row.mech, 3});
-        const bool object = kCombatSpecialOfMech[row.mech] != 100;
-        if (object && !FxGetWeapon(1, 0)) {
-            ++waiting;  // the mech's type is not built yet
-            continue;
-        }
+        // Every mech but mech 0 carries a special object.
+        ASSERT_EQ(FxGetWeapon(1, 0) != nullptr, MenuSpecialIds[row.mech] != 100) << row.what;
         RunRow(row);
     }
-    if (waiting) std::printf("%d rows wait for weapon types 4 and 6\n", waiting);
 }
 
 TEST_F(FireTest, FireOutsideTheSlotsOrForAnotherOwnerDoesNothing) {

@@ -720,3 +720,184 @@ TEST_F(HudRecordTest, StartJudgeLampsAndPoses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quads of a pass cut from one rectangle of a texture row.
+std::vector<Quad> Cut(const std::vector<Quad>& quads, int row, const SpriteRect& src) {
+    std::vector<Quad> out;
+    for (const Quad& q : quads)
+        if (q.row == row && Same(q.src, src)) out.push_back(q);
+    return out;
+}
+
+// The result banner by the win flag, the viewed racer and the game mode.
+TEST_F(HudRecordTest, ResultBanners) {
+    constexpr SpriteRect kWin = {0, 192, 256, 64}, kLose = {0, 128, 256, 64}, kDraw = {0, 96, 144, 48},
+                         kGoal = {0, 144, 120, 48}, kGoalA = {0, 192, 96, 32}, kGoalB = {0, 224, 176, 32};
+    struct Piece {
+        int row;
+        SpriteRect src;
+        float x, y;
+        bool pulsing;  // (p0, p0, p0, 1), else white
+    };
+    struct Case {
+        const char* name;
+        int mode, racers, humans;
+        int win, pulse;  // GameInfo keys 19 and 23
+        int passes;      // the pass read: the last of these
+        std::vector<Piece> pieces;
+    } cases[] = {
+        {"won", 1, 3, 1, 1, 0, 1, {{kHudRowBanners, kWin, 192, 200, false}}},
+        {"won, pulsing", 3, 3, 1, 1, 1, 1, {{kHudRowBanners, kWin, 192, 200, true}}},
+        {"lost", 1, 3, 1, 0, 0, 1, {{kHudRowBanners, kLose, 192, 200, false}}},
+        {"drawn", 4, 3, 1, -1, 1, 1, {{kHudRowBanners2, kDraw, 248, 200, true}}},
+        {"racer 0 won, racer 1's view", 1, 2, 2, 1, 0, 1, {{kHudRowBanners, kLose, 192, 200, false}}},
+        {"racer 0 won, racer 0's view", 1, 2, 2, 1, 0, 2, {{kHudRowBanners, kWin, 192, 200, false}}},
+        {"drawn, racer 1's view", 1, 2, 2, -1, 0, 1, {{kHudRowBanners2, kDraw, 248, 200, false}}},
+        {"goal with a record", 2, 1, 1, 1, 0, 1,
+         {{kHudRowBanners2, kGoal, 260, 216, false},
+          {kHudRowBanners2, kGoalA, 184, 152, true},
+          {kHudRowBanners2, kGoalB, 280, 152, true}}},
+        {"goal", 8, 2, 1, 0, 1, 1, {{kHudRowBanners2, kGoal, 260, 216, false}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RaceContext* c = Race(k.mode, k.racers, k.humans, 0, k.mode == 3 || k.mode == 4);
+        c->decided = 1;
+        GameInfoSet(19, 0, 0, k.win);
+        GameInfoSet(23, 0, 0, k.pulse);
+        for (int i = 1; i < k.passes; ++i) HudDraw();
+        const std::vector<Quad> banner = OfPanel(Pass(), "banner");
+        const float p0 = HudGetPulse(0);
+        ASSERT_EQ(banner.size(), k.pieces.size());
+        for (size_t i = 0; i < banner.size(); ++i) {
+            const Piece& want = k.pieces[i];
+            const Quad& q = banner[i];
+            EXPECT_EQ(q.row, want.row) << i;
+            EXPECT_TRUE(Same(q.src, want.src)) << i << " " << Show(q.src);
+            EXPECT_TRUE(Same(q.dst, {want.x, want.y, want.src.w, want.src.h})) << i << " " << Show(q.dst);
+            EXPECT_EQ(q.flags, 28u) << i;
+            if (want.pulsing)
+                ExpectColour(q, p0, p0, p0, 1, "pulsing");
+            else
+                ExpectColour(q, 1, 1, 1, 1, "white");
+        }
+    }
+}
+
+// The gauge cluster's frames, icons, lap panel and names: translucent in
+// game mode 4 and without the lap panel's back pieces; the lap pieces pulse
+// with p3 once racer 0's charge is full.
+TEST_F(HudRecordTest, GaugeFramesLapPanelAndNames) {
+    constexpr SpriteRect kFrame = {0, 0, 256, 48}, kBack = {0, 80, 120, 80}, kTop = {136, 72, 96, 16},
+                         kLeft = {120, 88, 48, 24}, kRight = {120, 112, 64, 56}, kSlash = {184, 112, 40, 24};
+    constexpr SpriteRect kName0 = {96, 168, 80, 16}, kName1 = {184, 136, 72, 16};  // mechs 0 and 1
+    struct Case {
+        const char* name;
+        int mode, racers, humans, combat;
+        float charge0;
+        float frameAlpha, lapAlpha;  // lap alpha -1: p3
+        bool back, rival;            // the back pieces; racer 1's icon and name
+        int lapTotal;                // the glyph of the lap total
+        SpriteRect icon0, icon1;
+    } cases[] = {
+        {"mode 1", 1, 3, 1, 0, 0, 1, 1, true, true, 3, {0, 10, 64, 64}, {576, 10, 64, 64}},
+        {"mode 3", 3, 3, 1, 1, 0.5f, 1, 1, true, true, 3, {0, 10, 64, 64}, {576, 10, 64, 64}},
+        {"mode 3, full charge", 3, 3, 1, 1, 1.0f, 1, -1, true, true, 3, {0, 10, 64, 64}, {576, 10, 64, 64}},
+        {"mode 4", 4, 3, 1, 1, 0.5f, 0.2f, 0.4f, false, true, 3, {0, 10, 64, 64}, {576, 10, 64, 64}},
+        {"mode 4, full charge", 4, 3, 1, 1, 1.0f, 0.2f, -1, false, true, 3, {0, 10, 64, 64}, {576, 10, 64, 64}},
+        {"mode 2", 2, 1, 1, 0, 0, 1, 1, true, false, 2, {0, 10, 64, 64}, {}},
+        {"split screen", 1, 2, 2, 0, 0, 1, 1, true, true, 3, {32, 10, 32, 64}, {576, 10, 32, 64}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Race(k.mode, k.racers, k.humans, 0, k.combat);
+        LockTestSetCharge(0, k.charge0);
+        // The pass of racer 0's view (the second of a split-screen frame).
+        if (k.humans == 2) HudDraw();
+        const std::vector<Quad> quads = Pass();
+        const float lapAlpha = k.lapAlpha < 0 ? HudGetPulse(3) : k.lapAlpha;
+
+        const std::vector<Quad> frames = Cut(quads, kHudRowGauge, kFrame);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_TRUE(Same(frames[0].dst, {328, 29, 256, 48})) << Show(frames[0].dst);
+        EXPECT_FALSE(frames[0].mirrorLR);
+        EXPECT_TRUE(Same(frames[1].dst, {56, 29, 256, 48})) << Show(frames[1].dst);
+        EXPECT_TRUE(frames[1].mirrorLR);
+        for (const Quad& q : frames) ExpectColour(q, 1, 1, 1, k.frameAlpha, "frame");
+
+        std::vector<Quad> icons;
+        for (const Quad& q : quads)
+            if (q.row >= kHudRowIcons && q.row < kHudRowIcons + kHudMechs) icons.push_back(q);
+        ASSERT_EQ(icons.size(), k.rival ? 2u : 1u);
+        EXPECT_EQ(icons[0].row, kHudRowIcons + 0);
+        EXPECT_TRUE(Same(icons[0].dst, k.icon0)) << Show(icons[0].dst);
+        EXPECT_EQ(icons[0].flags, 12u);
+        if (k.rival) {
+            EXPECT_EQ(icons[1].row, kHudRowIcons + 1);
+            EXPECT_TRUE(Same(icons[1].dst, k.icon1)) << Show(icons[1].dst);
+        }
+
+        EXPECT_EQ(Cut(quads, kHudRowGauge, kBack).size(), k.back ? 1u : 0u);
+        EXPECT_EQ(Cut(quads, kHudRowGauge, kSlash).size(), k.back ? 1u : 0u);
+        const struct {
+            SpriteRect src;
+            float x, y, r, g, b;
+        } lap[3] = {{kTop, 272, 21, 1, 1, 0}, {kLeft, 280, 33, 0, 1, 1}, {kRight, 295, 33, 0, 1, 0}};
+        for (const auto& l : lap) {
+            const std::vector<Quad> piece = Cut(quads, kHudRowGauge, l.src);
+            ASSERT_EQ(piece.size(), 1u) << Show(l.src);
+            EXPECT_TRUE(Same(piece[0].dst, {l.x, l.y, l.src.w, l.src.h})) << Show(piece[0].dst);
+            ExpectColour(piece[0], l.r, l.g, l.b, lapAlpha, "lap piece " + Show(l.src));
+        }
+        int totals = 0;
+        for (const Quad& q : quads) {
+            if (GlyphOf(q, 3) < 0 || !Near(q.dst.y, 35)) continue;
+            ++totals;
+            EXPECT_EQ(GlyphOf(q, 3), k.lapTotal);
+            EXPECT_TRUE(Same(q.dst, {316, 35, 35.2f, 26.4f})) << Show(q.dst);
+        }
+        EXPECT_EQ(totals, k.back ? 1 : 0);
+
+        const std::vector<Quad> name0 = Cut(quads, kHudRowGauge, kName0), name1 = Cut(quads, kHudRowGauge, kName1);
+        ASSERT_EQ(name0.size(), 1u);
+        EXPECT_TRUE(Same(name0[0].dst, {162 - kName0.w, 55, kName0.w, kName0.h})) << Show(name0[0].dst);
+        ASSERT_EQ(name1.size(), k.rival ? 1u : 0u);
+        if (k.rival) {
+            EXPECT_TRUE(Same(name1[0].dst, {472, 55, kName1.w, kName1.h})) << Show(name1[0].dst);
+        }
+    }
+}
+
+// In a split screen the arrow counter steps once a frame, in the pass of
+// racer 1's view, and lights arrow counter / 3 in both views; each view
+// points its arrows at its own rival's rank.
+TEST_F(HudRecordTest, RadarArrowCounterStepsInRacerOnesPass) {
+    Race(1, 2, 2);
+    ASSERT_EQ(HudGetRadarCounter(), 0);
+    int before = 0;
+    for (int pass = 0; pass < 40; ++pass) {
+        SCOPED_TRACE(pass);
+        std::vector<Quad> arrows;
+        for (const Quad& q : OfPanel(Pass(), "radar"))
+            if (q.row == kHudRowGauge) arrows.push_back(q);
+        const int viewer = HudGetViewedRacer();
+        ASSERT_EQ(viewer, pass % 2 == 0 ? 1 : 0);
+        ASSERT_EQ(arrows.size(), 3u);
+        // Racer 1 sees racer 0, who holds rank 1: arrows up.
+        const bool down = viewer == 0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(arrows[i].mirrorTB, down) << i;
+            if (i == before / 3)
+                ExpectColour(arrows[i], 0, 0.8f, 0, 1, "lit arrow " + std::to_string(i));
+            else
+                ExpectColour(arrows[i], 0.3f, 0.3f, 0.3f, 1, "grey arrow " + std::to_string(i));
+        }
+        const int after = HudGetRadarCounter();
+        EXPECT_EQ(after, viewer == 1 ? (before + 1) % 9 : before);
+        before = after;
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "gwlib/src/mth.h"
 #include "k3/race/mdl.h"
 #include "k3/shell/sound.h"
+#include "tests/support/combat_fixture.h"
 #include "tests/support/mot_fixture.h"
 
 namespace {
@@ -80,10 +81,7 @@ protected:
     static std::vector<ToolClTriangle> Block(float x0, float z0, float x1, float z1) {
         std::vector<ToolClTriangle> t;
         ToolClAddFloor(&t, -3000, -3000, 3000, 3000, 0, 0, kClRoad);
-        ToolClAddWall(&t, x0, z0, x0, z1, 0, 100, kClWall);
-        ToolClAddWall(&t, x0, z1, x1, z1, 0, 100, kClWall);
-        ToolClAddWall(&t, x1, z1, x1, z0, 0, 100, kClWall);
-        ToolClAddWall(&t, x1, z0, x0, z0, 0, 100, kClWall);
+        CombatAddWallBlock(&t, x0, z0, x1, z1, 0, 100);
         return t;
     }
 };

@@ -198,7 +198,7 @@ TEST_F(MarkTest, RivalMarkerOnTheViewer) {
 }
 
 TEST_F(MarkTest, SpareLockingVariantAndDirectTriangle) {
-    // The unused variant: at t = 30 on the reference points too, at half scale.
+    // The unused variant: at t = 30 on the reference points too, at its smaller scale.
     ViewOf(0);
     const float at[3] = {-60, 10, -100};
     EXPECT_EQ(MarkDrawLockingAlt(at, 30, 0), 1);

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "gwlib/src/gwloader.h"
+#include "gwlib/src/tex.h"
 #include "tests/support/obj_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tools/lib/modelwriter.h"
+#include "tools/lib/texfile.h"
 
 namespace {
 // R (1) with children A (2) and B (3), and the top-level sibling S (4); the
@@ -326,6 +329,94 @@ TEST_F(ObjGlTest, TwoSidedAndAlphaTestedSurfaces) {
     ObjDraw(l.model);
     EXPECT_NE(At(30, 10), 0u);
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+}
+
+// A textured surface leaves its texture in GL with its own filters, wraps,
+// coordinate generation and environment, its alpha test and its texture
+// placement: drawn without lists, through its surface list, or from a
+// whole-node list. A texture that never reached GL turns texturing off.
+TEST_F(ObjGlTest, SurfaceTextureStateReachesGlHoweverDrawn) {
+    TempDir dir;
+    TexSetExtension("tex");
+    TexSetFolder((dir.path() + "/").c_str());
+    ASSERT_TRUE(ToolWriteTexture(dir / "t.tex", ToolSolidImage(2, 2, 0xFFFFFFFF)));
+    ToolModelNode n = Node(1, kWhite, 10, 10);
+    ToolModelSurface& s = n.surfaces[0];
+    s.texture = "t";
+    s.minFilter = GL_NEAREST;
+    s.wrapS = GL_CLAMP;
+    s.wrapT = GL_REPEAT;
+    s.texGen = 2;   // eye linear
+    s.envMode = 2;  // blend
+    s.alphaRef = 0.25f;
+    s.alphaFunc = GL_GEQUAL;
+    s.texTransform.position[0] = 0.5f;
+    struct Case {
+        const char* name;
+        int compile;  // LdrCompile mode, -1: upload the texture only
+    };
+    for (const Case& c : {Case{"immediate", -1}, Case{"surface lists", 0}, Case{"whole-node list", 1}}) {
+        SCOPED_TRACE(c.name);
+        Loaded l;
+        l.model = LoadModel({{n}});
+        ASSERT_NE(l.model, nullptr);
+        Texture* t = l.model->root->pSurface->texture;
+        ASSERT_NE(t, nullptr);
+        if (c.compile < 0)
+            TexUpload(t);
+        else
+            LdrCompile(l.model, c.compile);
+        ASSERT_NE(t->glId, kTexNoId);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_ALPHA_TEST);
+        TexSetTexGen(0);
+        TexSetEnvMode(1);
+        ClearBlack();
+        if (c.compile == 1)
+            ObjDrawLists(l.model);
+        else
+            ObjDraw(l.model);
+        EXPECT_NE(At(10, 10), 0u);  // drawn, half blended with the clamp border
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        GLint v = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &v);
+        EXPECT_EQ(GLuint(v), t->glId);
+        const GLenum params[][2] = {{GL_TEXTURE_MIN_FILTER, GL_NEAREST},
+                                    {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+                                    {GL_TEXTURE_WRAP_S, GL_CLAMP},
+                                    {GL_TEXTURE_WRAP_T, GL_REPEAT}};
+        for (const auto& p : params) {
+            glGetTexParameteriv(GL_TEXTURE_2D, p[0], &v);
+            EXPECT_EQ(GLenum(v), p[1]) << std::hex << p[0];
+        }
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_T));
+        glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &v);
+        EXPECT_EQ(v, GL_EYE_LINEAR);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &v);
+        EXPECT_EQ(v, GL_BLEND);
+        EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &v);
+        EXPECT_EQ(v, GL_GEQUAL);
+        GLfloat ref = 0;
+        glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+        EXPECT_EQ(ref, 0.25f);
+        float m[16];
+        glGetFloatv(GL_TEXTURE_MATRIX, m);
+        EXPECT_EQ(m[12], 0.5f);
+        glGetIntegerv(GL_MATRIX_MODE, &v);
+        EXPECT_EQ(v, GL_MODELVIEW);
+    }
+    Loaded l;
+    l.model = LoadModel({{n}});
+    ASSERT_NE(l.model, nullptr);
+    ASSERT_EQ(l.model->root->pSurface->texture->glId, kTexNoId);
+    glEnable(GL_TEXTURE_2D);
+    ObjDraw(l.model);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    TexSetTexGen(0);
+    TexSetFolder("");
 }
 
 TEST_F(ObjGlTest, FlatShadingAndCompiledListsDrawTheSame) {

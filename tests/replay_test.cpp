@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "k3/combat/fx.h"
 #include "k3/combat/hud.h"
@@ -24,6 +26,7 @@
 #include "k3/race/rcr.h"
 #include "k3/shell/gameinfo.h"
 #include "platform/plat.h"
+#include "tests/support/harness_fixture.h"
 #include "tests/support/lock_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/harness/harness.h"
@@ -33,20 +36,11 @@ namespace {
 
 using Drive = std::function<void(int, HarnessPads*)>;
 
-// The generated data set in a temporary working directory, and the harness.
-class ReplayTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(HarnessWriteData(dir_.path()));
-        PlatUseManualClock(true, 5000);
-        window_ = HarnessOpen();
-        ASSERT_NE(window_, nullptr);
-    }
-    void TearDown() override {
-        HarnessClose(window_);
-        PlatUseManualClock(false);
-    }
+// The special weapon id the selection gives each of mechs 0..9.
+constexpr int32_t kSpecialOfMech[10] = {100, 0, 101, 0, 2, 1, 1, 0, 999, 2};
 
+class ReplayTest : public HarnessFixture<> {
+protected:
     HarnessRun Live(const HarnessSetup& s, const Drive& drive, int maxFrames = 6000) {
         HarnessApplyGameInfo(s);
         HarnessStartRace(s, 0);
@@ -57,31 +51,21 @@ protected:
         HarnessStartRace(s, 1);
         return HarnessRunRace(nullptr, maxFrames);
     }
-
-    TempDir dir_;
-    WorkingDir cwd_{dir_.path()};
-    PlatWindow* window_ = nullptr;
+    // The data set again with the extra files, and the harness reopened drawn.
+    void ReopenDrawn(unsigned extra) {
+        ASSERT_TRUE(HarnessWriteData(dir_.path(), extra));
+        HarnessClose(window_);
+        PlatUseManualClock(true, 5000);
+        window_ = HarnessOpen(true);
+        ASSERT_NE(window_, nullptr);
+    }
 };
 
 // Every frame the live race stepped has the same digest in the replay.
 void ExpectSameFrames(const HarnessRun& live, const HarnessRun& replay, int32_t untilTimer) {
-    std::map<int32_t, size_t> byTimer;
-    for (size_t i = 0; i < replay.digests.size(); ++i) byTimer[replay.digests[i].first] = i;
     int compared = 0;
-    for (size_t k = 0; k < live.digests.size(); ++k) {
-        const int32_t timer = live.digests[k].first;
-        if (timer > untilTimer) break;
-        auto it = byTimer.find(timer);
-        ASSERT_NE(it, byTimer.end()) << "the replay never reached timer " << timer;
-        if (replay.digests[it->second].second != live.digests[k].second) {
-            std::string which;
-            for (size_t r = 0; r < live.racerDigests[k].size(); ++r)
-                if (live.racerDigests[k][r] != replay.racerDigests[it->second][r])
-                    which += " " + std::to_string(r);
-            FAIL() << "first difference at timer " << timer << ", racers" << which;
-        }
-        ++compared;
-    }
+    std::string why;
+    ASSERT_TRUE(HarnessSameFrames(live, replay, untilTimer, &compared, &why)) << "the replay " << why;
     EXPECT_GT(compared, 300);
 }
 
@@ -98,6 +82,22 @@ Drive Bot(HarnessBotStyle style0, int humans = 1, HarnessBotStyle style1 = {}) {
         if (humans > 1) HarnessBotPad(1, f, style1, p);
     };
 }
+
+// A state noted at every race timer of a live run and expected again at the
+// same timers of its replay.
+template <class State>
+struct StateByTimer {
+    std::map<int32_t, State> live;
+    int compared = 0;  // replay frames checked
+    void See(bool isLive, int32_t timer, const State& state, const std::string& what) {
+        if (isLive) {
+            live[timer] = state;
+        } else if (const auto it = live.find(timer); it != live.end()) {
+            EXPECT_TRUE(state == it->second) << what << " differ at timer " << timer;
+            ++compared;
+        }
+    }
+};
 
 HarnessSetup RaceSetup(int mode, int course, int racers, int humans) {
     HarnessSetup s;
@@ -138,14 +138,11 @@ TEST_F(ReplayTest, TwoHumansOnePausingWhileTheOtherHoldsKeys) {
 // The ghost's motion, without what differs between racer 0 and racer 1 (the
 // body twist, ranks, contacts).
 uint64_t GhostPose(const RacerState& r) {
-    uint64_t h = 0;
+    HarnessHash d;
     for (float v : {r.pos[0], r.pos[1], r.pos[2], r.heading[0], r.heading[2], r.speed,
-                    r.sideSpeed, r.drift, r.yawRate, r.pitch, r.bank}) {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        h = h * 1000003u ^ u;
-    }
-    return h;
+                    r.sideSpeed, r.drift, r.yawRate, r.pitch, r.bank})
+        d.Add(v);
+    return d.h;
 }
 
 TEST_F(ReplayTest, RecordRunRacedAsTheGhostAndThatRaceReplayed) {
@@ -253,7 +250,7 @@ TEST_F(ReplayTest, SpecialActionsAndTheirDashes) {
     style.sideStepEvery = 37;
     // Lock-on stands in: both keep a target, the charge runs out at fixed times.
     std::map<int32_t, std::string> anim;
-    int dashing = 0, holding = 0;
+    int dashing = 0, holding = 0, compared = 0;
     auto drive = [&](bool live) {
         return [&, live](int f, HarnessPads* p) {
             const int32_t t = RaceGetContext()->raceTimer;
@@ -269,6 +266,7 @@ TEST_F(ReplayTest, SpecialActionsAndTheirDashes) {
                 HarnessBotPad(0, f, style, p);
             } else if (anim.count(t)) {
                 EXPECT_EQ(state, anim[t]) << "timer " << t;
+                ++compared;
             }
             for (int n = 0; n < 2; ++n) LockTestSetTarget(n, true);
             LockTestSetCharge(0, t < 260 ? 1.0f : 0.0f);
@@ -284,21 +282,12 @@ TEST_F(ReplayTest, SpecialActionsAndTheirDashes) {
     LockTestClear();
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(drive(false), 900);
+    EXPECT_GT(compared, 500);
     ExpectSameFrames(live, replay, live.endTimer);
     LockTestClear();
 }
 
 namespace {
-
-// The data set again with the drawn packs and the HUD art, and the harness
-// reopened drawn.
-void ReopenDrawnWithHud(const std::string& root, PlatWindow** window) {
-    ASSERT_TRUE(HarnessWriteData(root, kHarnessDrawnData | kHarnessHudArt));
-    HarnessClose(*window);
-    PlatUseManualClock(true, 5000);
-    *window = HarnessOpen(true);
-    ASSERT_NE(*window, nullptr);
-}
 
 // What the drawing did over a run: viewport passes of the shadows, the smoke
 // and the HUD, and frames that ended with puffs drawn, spark bursts alive or
@@ -349,7 +338,7 @@ Drive HudOnInReplay(const Drive& then = nullptr) {
 // replay, drawn too (one view, the HUD turned on), keeps the same state frame
 // by frame, though the HUD, sparks, shadows and smoke were drawn in both.
 TEST_F(ReplayTest, DrawnCombatRaceWithEveryPackLoaded) {
-    ASSERT_NO_FATAL_FAILURE(ReopenDrawnWithHud(dir_.path(), &window_));
+    ASSERT_NO_FATAL_FAILURE(ReopenDrawn(kHarnessDrawnData | kHarnessHudArt));
     HarnessSetup s = RaceSetup(3, 0, 4, 2);
     s.mechs[0] = 0;
     s.mechs[1] = 8;
@@ -384,7 +373,7 @@ TEST_F(ReplayTest, DrawnCombatRaceWithEveryPackLoaded) {
 // pausing, the other changing views. The replay, in one view with the HUD on,
 // switches the watched racer halfway; it keeps the same state frame by frame.
 TEST_F(ReplayTest, DrawnTwoHumanRaceReplayedInOneView) {
-    ASSERT_NO_FATAL_FAILURE(ReopenDrawnWithHud(dir_.path(), &window_));
+    ASSERT_NO_FATAL_FAILURE(ReopenDrawn(kHarnessDrawnData | kHarnessHudArt));
     HarnessSetup s = RaceSetup(1, 1, 2, 2);
     s.headless = false;
     HarnessBotStyle first;
@@ -415,28 +404,24 @@ TEST_F(ReplayTest, DrawnTwoHumanRaceReplayedInOneView) {
 // bit for bit, frame by frame.
 TEST_F(ReplayTest, CombatLockOnAndChargeAgainstNineComputers) {
     HarnessSetup s = RaceSetup(3, 0, 10, 1);
-    constexpr int32_t kSpecialOfMech[10] = {100, 0, 101, 0, 2, 1, 1, 0, 999, 2};
     HarnessBotStyle style;
     style.fireHoldEvery = 40;
     style.specialEvery = 90;
-    std::map<int32_t, std::string> records;
-    int locked = 0, computersLocked = 0, full = 0, compared = 0;
+    StateByTimer<std::string> records;
+    int locked = 0, computersLocked = 0, full = 0;
     auto drive = [&](bool live) {
         return [&, live](int f, HarnessPads* p) {
             const int32_t t = RaceGetContext()->raceTimer;
             std::string bits(sizeof(LockRecord) * kLockRecords, '\0');
             std::memcpy(bits.data(), LockGetRecord(0), bits.size());
+            records.See(live, t, bits, "lock records");
             if (live) {
-                records[t] = bits;
                 for (int i = 0; i < 10; ++i) {
                     locked += LockHasTarget(i);
                     computersLocked += i > 0 && LockHasTarget(i);
                     full += LockGetChargeRatio(i) >= 1.0f;
                 }
                 HarnessBotPad(0, f, style, p);
-            } else if (records.count(t)) {
-                EXPECT_TRUE(bits == records[t]) << "lock records differ at timer " << t;
-                ++compared;
             }
         };
     };
@@ -449,7 +434,7 @@ TEST_F(ReplayTest, CombatLockOnAndChargeAgainstNineComputers) {
     EXPECT_GT(full, 100) << "no gauge filled";
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(drive(false), 1500);
-    EXPECT_GT(compared, 1000);
+    EXPECT_GT(records.compared, 1000);
     ExpectSameFrames(live, replay, live.endTimer);
 }
 
@@ -458,33 +443,29 @@ namespace {
 // The weapons' simulation state: hit state and the live effects of the pools,
 // without the drawn-only sub-spark offsets and angles.
 uint64_t CombatDigest() {
-    uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
-    const auto spark = [&mix](const HitSpark* s) {
-        mix(&s->active, sizeof s->active);
+    HarnessHash d;
+    const auto spark = [&d](const HitSpark* s) {
+        d.Bytes(&s->active, sizeof s->active);
         if (!s->active) return;
-        mix(&s->noDamage, sizeof s->noDamage);
-        mix(&s->age, sizeof s->age);
-        mix(s->pos, sizeof s->pos);
-        mix(s->hitDir, sizeof s->hitDir);
-        mix(&s->slowed, sizeof s->slowed);
+        d.Bytes(&s->noDamage, sizeof s->noDamage);
+        d.Bytes(&s->age, sizeof s->age);
+        d.Bytes(s->pos, sizeof s->pos);
+        d.Bytes(s->hitDir, sizeof s->hitDir);
+        d.Bytes(&s->slowed, sizeof s->slowed);
     };
     for (int i = 0; i < kWpnRacers; ++i) {
         const HitState* st = WpnGetHitState(i);
         for (int32_t v : {st->stunTimer, st->stunDuration, st->hitCount, st->recentHits, st->recentHitTimer})
-            mix(&v, sizeof v);
+            d.Bytes(&v, sizeof v);
         for (int k = 0; k < kWpnHitSparks; ++k) spark(WpnGetHitSpark(i, k));
     }
     for (int i = 0; i < kWpnBursts; ++i) {
         const Burst* b = WpnGetBurst(i);
-        mix(&b->active, sizeof b->active);
-        if (b->active) mix(b, sizeof *b);
+        d.Bytes(&b->active, sizeof b->active);
+        if (b->active) d.Bytes(b, sizeof *b);
     }
     for (int i = 0; i < kWpnObjectSparks; ++i) spark(WpnGetObjectSpark(i));
-    return h;
+    return d.h;
 }
 
 }  // namespace
@@ -500,23 +481,20 @@ TEST_F(ReplayTest, CombatRamsInATenRacerRace) {
     HarnessBotStyle second;
     second.specialEvery = 60;
     second.analog = true;
-    std::map<int32_t, uint64_t> combat;
-    int rams = 0, compared = 0;
+    StateByTimer<uint64_t> combat;
+    int rams = 0;
     int32_t lastStun[2] = {0, 0};
     auto drive = [&](bool live) {
         return [&, live](int f, HarnessPads* p) {
             const int32_t t = RaceGetContext()->raceTimer;
+            combat.See(live, t, CombatDigest(), "hit states and pools");
             if (live) {
-                combat[t] = CombatDigest();
                 for (int n = 0; n < 2; ++n) {
                     rams += WpnGetStunTimer(n) > lastStun[n];
                     lastStun[n] = WpnGetStunTimer(n);
                 }
                 HarnessBotPad(0, f, first, p);
                 HarnessBotPad(1, f, second, p);
-            } else if (combat.count(t)) {
-                EXPECT_EQ(CombatDigest(), combat[t]) << "timer " << t;
-                ++compared;
             }
         };
     };
@@ -524,7 +502,7 @@ TEST_F(ReplayTest, CombatRamsInATenRacerRace) {
     EXPECT_GE(rams, 2) << "the blade mechs should ram each other";
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(drive(false), 2000);
-    EXPECT_GT(compared, 500) << "the computers' rapid shots cost energy: the race ends sooner";
+    EXPECT_GT(combat.compared, 500) << "the computers' rapid shots cost energy: the race ends sooner";
     ExpectSameFrames(live, replay, live.endTimer);
 }
 
@@ -532,19 +510,14 @@ TEST_F(ReplayTest, CombatRamsInATenRacerRace) {
 // the mech's drawn pose, so the replay (drawn too) must rebuild it alike; the
 // salvo records, missiles, trails and hit marks, match frame by frame.
 TEST_F(ReplayTest, DrawnSalvoOfMechTwoReplaysBitForBit) {
-    ASSERT_TRUE(HarnessWriteData(dir_.path(), kHarnessDrawnData));
-    HarnessClose(window_);
-    PlatUseManualClock(true, 5000);
-    window_ = HarnessOpen(true);
-    ASSERT_NE(window_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ReopenDrawn(kHarnessDrawnData));
     HarnessSetup s = RaceSetup(3, 0, 10, 1);
     s.mechs[0] = 2;
     s.headless = false;
-    constexpr int32_t kSpecialOfMech[10] = {100, 0, 101, 0, 2, 1, 1, 0, 999, 2};
     HarnessBotStyle style;
     style.specialEvery = 30;
-    std::map<int32_t, std::string> records;
-    int flying = 0, children = 0, compared = 0;
+    StateByTimer<std::string> records;
+    int flying = 0, children = 0;
     auto salvos = [] {
         std::string bits;
         for (int i = 0; i < 10; ++i) {
@@ -556,18 +529,14 @@ TEST_F(ReplayTest, DrawnSalvoOfMechTwoReplaysBitForBit) {
     auto drive = [&](bool live) {
         return [&, live](int f, HarnessPads* p) {
             const int32_t t = RaceGetContext()->raceTimer;
-            const std::string bits = salvos();
+            records.See(live, t, salvos(), "the salvos");
             if (live) {
-                records[t] = bits;
                 const auto* salvo = reinterpret_cast<const SalvoWeapon*>(FxGetWeapon(1, 0));
                 if (salvo) {
                     flying += salvo->missile[0].active;
                     for (int k = 1; k < kWpnSalvoMissiles; ++k) children += salvo->missile[k].active;
                 }
                 HarnessBotPad(0, f, style, p);
-            } else if (records.count(t)) {
-                EXPECT_TRUE(bits == records[t]) << "the salvos differ at timer " << t;
-                ++compared;
             }
         };
     };
@@ -582,7 +551,7 @@ TEST_F(ReplayTest, DrawnSalvoOfMechTwoReplaysBitForBit) {
     EXPECT_GT(children, 10) << "racer 0's salvo never split";
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(drive(false), 1500);
-    EXPECT_GT(compared, 1000);
+    EXPECT_GT(records.compared, 1000);
     ExpectSameFrames(live, replay, live.endTimer);
 }
 
@@ -597,8 +566,8 @@ TEST_F(ReplayTest, SpecialTypesSevenToElevenFiredInModeFour) {
     int types = 0, allHits = 0;
     for (const auto& ids : pairs) {
         const std::string what = "ids " + std::to_string(ids[0]) + ", " + std::to_string(ids[1]);
-        std::map<int32_t, std::string> states;
-        int fired = 0, hits = 0, compared = 0;
+        StateByTimer<std::string> states;
+        int fired = 0, hits = 0;
         int32_t lastStun[kRacers] = {};
         const auto state = [] {
             std::string bits;
@@ -613,17 +582,14 @@ TEST_F(ReplayTest, SpecialTypesSevenToElevenFiredInModeFour) {
         auto drive = [&](bool live) {
             return [&, live](int f, HarnessPads* p) {
                 const int32_t t = RaceGetContext()->raceTimer;
+                states.See(live, t, state(), what + ": weapon states");
                 if (live) {
-                    states[t] = state();
                     for (int n = 0; n < kRacers; ++n) {
                         hits += WpnGetStunTimer(n) > lastStun[n];
                         lastStun[n] = WpnGetStunTimer(n);
                     }
                     HarnessBotPad(0, f, {}, p);
                     HarnessBotPad(1, f, {}, p);
-                } else if (states.count(t)) {
-                    EXPECT_TRUE(state() == states[t]) << what << ": weapon state differs at timer " << t;
-                    ++compared;
                 }
                 if (t <= 0 || RaceIsPaused() || RaceIsDecided() || t % 30 != 5) return;
                 for (int n = 0; n < kRacers; ++n) {
@@ -653,7 +619,7 @@ TEST_F(ReplayTest, SpecialTypesSevenToElevenFiredInModeFour) {
         allHits += hits;
         HarnessStartRace(s, 1);
         const HarnessRun replay = HarnessRunRace(drive(false), 1200);
-        EXPECT_GT(compared, 800) << what;
+        EXPECT_GT(states.compared, 800) << what;
         ExpectSameFrames(live, replay, live.endTimer);
         LockTestClear();
     }
@@ -668,31 +634,27 @@ namespace {
 // The simulation fields of the special objects of types 4 to 6: all but the
 // draw-cleared hit marks and the rockets' jittered smoke trails.
 uint64_t SpecialsDigest() {
-    uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
+    HarnessHash d;
     for (int i = 0; i < kWpnRacers; ++i) {
         const WeaponObject* o = FxGetWeapon(1, i);
         if (!o) continue;
-        mix(o, sizeof *o);
+        d.Bytes(o, sizeof *o);
         if (o->type == 4) {
             const auto* v = reinterpret_cast<const SpcMissileVolley*>(o);
-            for (const SpcMissile& m : v->missiles) mix(&m, offsetof(SpcMissile, hit));
-            mix(&v->count, sizeof(int32_t) * 3);
+            for (const SpcMissile& m : v->missiles) d.Bytes(&m, offsetof(SpcMissile, hit));
+            d.Bytes(&v->count, sizeof(int32_t) * 3);
         } else if (o->type == 5) {
             const auto* w = reinterpret_cast<const SpcRocketSwarm*>(o);
             for (const SpcRocket& k : w->rockets) {
-                mix(&k, offsetof(SpcRocket, trail));
-                mix(&k.frameCounter, sizeof k.frameCounter);
+                d.Bytes(&k, offsetof(SpcRocket, trail));
+                d.Bytes(&k.frameCounter, sizeof k.frameCounter);
             }
-            mix(&w->count, sizeof(int32_t) * 2);
+            d.Bytes(&w->count, sizeof(int32_t) * 2);
         } else if (o->type == 6) {
-            mix(reinterpret_cast<const char*>(o) + sizeof *o, offsetof(SpcGroundShot, hit) - sizeof *o);
+            d.Bytes(reinterpret_cast<const char*>(o) + sizeof *o, offsetof(SpcGroundShot, hit) - sizeof *o);
         }
     }
-    return h;
+    return d.h;
 }
 
 }  // namespace
@@ -705,23 +667,19 @@ uint64_t SpecialsDigest() {
 TEST_F(ReplayTest, ComputerRivalsFireTheirSpecialsInModeThree) {
     HarnessSetup s = RaceSetup(3, 0, 10, 1);
     s.mechs[1] = 5;
-    std::map<int32_t, std::pair<uint64_t, uint64_t>> states;
-    int volleyFrames = 0, swarmFrames = 0, hitFrames = 0, compared = 0;
+    StateByTimer<std::pair<uint64_t, uint64_t>> states;
+    int volleyFrames = 0, swarmFrames = 0, hitFrames = 0;
     auto drive = [&](bool live) {
         return [&, live](int f, HarnessPads* p) {
             const int32_t t = RaceGetContext()->raceTimer;
-            const std::pair<uint64_t, uint64_t> state{SpecialsDigest(), CombatDigest()};
+            states.See(live, t, {SpecialsDigest(), CombatDigest()}, "weapon states");
             if (live) {
-                states[t] = state;
                 for (int i = 1; i < 10; ++i) {
                     const WeaponObject* o = FxGetWeapon(1, i);
                     if (o && !WpnIsReady(o)) (o->type == 4 ? volleyFrames : swarmFrames) += 1;
                 }
                 for (int i = 0; i < 10; ++i) hitFrames += WpnHasHitSpark(i);
                 HarnessBotPad(0, f, {}, p);
-            } else if (states.count(t)) {
-                EXPECT_TRUE(state == states[t]) << "weapon state differs at timer " << t;
-                ++compared;
             }
         };
     };
@@ -737,7 +695,7 @@ TEST_F(ReplayTest, ComputerRivalsFireTheirSpecialsInModeThree) {
     EXPECT_GT(hitFrames, 0) << "nothing struck";
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(drive(false), 1500);
-    EXPECT_GT(compared, 1000);
+    EXPECT_GT(states.compared, 1000);
     ExpectSameFrames(live, replay, live.endTimer);
 }
 
@@ -761,14 +719,14 @@ TEST_F(ReplayTest, HeldPrimaryFireOfTwoHumansAmongTen) {
         add(&pools, sizeof pools);
         return bits;
     };
-    std::map<int32_t, std::string> states;
-    int inFlight = 0, hits = 0, compared = 0;
+    StateByTimer<std::string> states;
+    int inFlight = 0, hits = 0;
     int32_t lastCount[10] = {};
     auto drive = [&](bool live) {
         return [&, live](int f, HarnessPads* p) {
             const int32_t t = RaceGetContext()->raceTimer;
+            states.See(live, t, primaries(), "the primaries");
             if (live) {
-                states[t] = primaries();
                 for (int i = 0; i < 10; ++i) {
                     hits += WpnGetHitCount(i) != lastCount[i];
                     lastCount[i] = WpnGetHitCount(i);
@@ -781,9 +739,6 @@ TEST_F(ReplayTest, HeldPrimaryFireOfTwoHumansAmongTen) {
                 HarnessBotPad(1, f, {}, p);
                 p->held[0] |= kHarnessFire;
                 p->held[1] |= kHarnessFire;
-            } else if (states.count(t)) {
-                EXPECT_TRUE(primaries() == states[t]) << "the primaries differ at timer " << t;
-                ++compared;
             }
         };
     };
@@ -794,6 +749,47 @@ TEST_F(ReplayTest, HeldPrimaryFireOfTwoHumansAmongTen) {
     EXPECT_GT(hits, 20) << "the shots should strike the racers next to the shooters";
     HarnessStartRace(s, 1);
     const HarnessRun replay = HarnessRunRace(drive(false), 1500);
-    EXPECT_GT(compared, 500);
+    EXPECT_GT(states.compared, 500);
     ExpectReplayOfFinish(live, replay);
+}
+
+// The frame comparison itself, on runs written by hand: frames past the
+// limit are not compared, a racer's share that differs is named (a racer one
+// run lacks too), a timer the replay never reached fails, and the replay's own
+// extra frames do not count.
+TEST(ReplayCompare, SameFramesNamesTheFirstDifference) {
+    auto run = [](std::vector<std::pair<int32_t, std::vector<uint64_t>>> frames) {
+        HarnessRun r;
+        for (auto& [timer, per] : frames) {
+            r.digests.emplace_back(timer, HarnessCombine(per));
+            r.racerDigests.push_back(per);
+        }
+        return r;
+    };
+    const HarnessRun live = run({{1, {10, 20}}, {2, {11, 21}}, {3, {12, 22}}, {4, {13, 23}}});
+    const struct {
+        const char* what;
+        HarnessRun replay;
+        int32_t until;
+        bool same;
+        int compared;
+        const char* why;
+    } cases[] = {
+        {"the same frames", run({{0, {9, 9}}, {1, {10, 20}}, {2, {11, 21}}, {3, {12, 22}}, {4, {13, 23}}}),
+         100, true, 4, ""},
+        {"a difference past the limit", run({{1, {10, 20}}, {2, {11, 21}}, {3, {12, 99}}}), 2, true, 2,
+         ""},
+        {"racer 1 differs at timer 3", run({{1, {10, 20}}, {2, {11, 21}}, {3, {12, 99}}, {4, {13, 23}}}),
+         100, false, 2, "differs at timer 3, racers 1"},
+        {"both differ at timer 1", run({{1, {0, 0}}}), 100, false, 0, "differs at timer 1, racers 0 1"},
+        {"timer 2 missing", run({{1, {10, 20}}, {3, {12, 22}}}), 100, false, 1, "never reached timer 2"},
+        {"a racer fewer", run({{1, {10, 20}}, {2, {11}}}), 100, false, 1, "differs at timer 2, racers 1"},
+    };
+    for (const auto& c : cases) {
+        int compared = -1;
+        std::string why;
+        EXPECT_EQ(HarnessSameFrames(live, c.replay, c.until, &compared, &why), c.same) << c.what;
+        EXPECT_EQ(compared, c.compared) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
+    }
 }

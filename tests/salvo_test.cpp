@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gwlib/src/cam.h"
 #include "gwlib/src/mth.h"
+#include "gwlib/src/prim.h"
 #include "gwlib/src/tex.h"
 #include "k3/combat/fx.h"
 #include "k3/combat/lock.h"
@@ -245,10 +247,7 @@ TEST_F(SalvoTest, AChildTravelsAtMostTenThousand) {
 TEST_F(SalvoTest, AWallEndsTheStepAndTheRestWaits) {
     std::vector<ToolClTriangle> t;
     ToolClAddFloor(&t, -3000, -3000, 3000, 3000, -500, -500, kClRoad);
-    ToolClAddWall(&t, 300, -400, 300, 400, -500, 500, kClWall);
-    ToolClAddWall(&t, 300, 400, 400, 400, -500, 500, kClWall);
-    ToolClAddWall(&t, 400, 400, 400, -400, -500, 500, kClWall);
-    ToolClAddWall(&t, 400, -400, 300, -400, -500, 500, kClWall);
+    CombatAddWallBlock(&t, 300, -400, 400, 400, -500, 500);
     LoadMesh(t);
     SalvoWeapon* w = Armed(false);
     Child(w, 1, 280.0f, 50.0f);
@@ -456,6 +455,82 @@ TEST_F(SalvoGlTest, AdditiveHeadBrightensAndTheBlendIsRestored) {
     EffectGlCamera();
     WpnDraw(&w->header);
     EXPECT_EQ(Changed(0), 0);
+}
+
+// Sample i, point p, axis k at 100 i + 10 p + k.
+void FillSamples(float (*samples)[4][3], int n) {
+    for (int i = 0; i < n; ++i)
+        for (int p = 0; p < 4; ++p)
+            for (int k = 0; k < 3; ++k) samples[i][p][k] = float(100 * i + 10 * p + k);
+}
+
+// Two quads per pair of samples as sent, (i0, i1, i+1 1, i+1 0) then the
+// same with points 2 and 3; sample i raised by rise x i; alpha a at sample i
+// and a x fall at i + 1, then a := a x fall.
+void ExpectBands(const std::vector<const PrimRecord*>& quads, const float (*samples)[4][3], int n,
+                 const float rgb[3], float alpha, float fall, float rise, const std::string& what) {
+    ASSERT_EQ(quads.size(), size_t(2 * (n - 1))) << what;
+    float a = alpha;
+    for (int i = 0; i + 1 < n; ++i) {
+        for (int band = 0; band < 2; ++band) {
+            const PrimRecord& r = *quads[size_t(2 * i + band)];
+            const std::string at = what + ", samples " + std::to_string(i) + ", band " + std::to_string(band);
+            ASSERT_EQ(r.count(), 4u) << at;
+            ASSERT_EQ(r.rgba.size(), 16u) << at;
+            const int p = 2 * band;
+            const int corner[4][2] = {{i, p}, {i, p + 1}, {i + 1, p + 1}, {i + 1, p}};
+            for (int v = 0; v < 4; ++v) {
+                const int si = corner[v][0];
+                const float* q = samples[si][corner[v][1]];
+                EXPECT_EQ(r.xyz[size_t(3 * v)], q[0]) << at;
+                EXPECT_EQ(r.xyz[size_t(3 * v + 1)], q[1] + rise * float(si)) << at;
+                EXPECT_EQ(r.xyz[size_t(3 * v + 2)], q[2]) << at;
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(r.rgba[size_t(4 * v + c)], rgb[c]) << at;
+                EXPECT_FLOAT_EQ(r.rgba[size_t(4 * v + 3)], v < 2 ? a : a * fall) << at << ", vertex " << v;
+            }
+        }
+        a = a * fall;
+    }
+}
+
+TEST_F(SalvoGlTest, BandsAsRecorded) {
+    const float white[3] = {1, 1, 1};
+    {
+        CombatRace({2, 1});
+        SalvoWeapon* w = Salvo();
+        for (int k : {0, 1}) {
+            w->missile[k].active = 1;
+            w->missile[k].trailCount = 3;
+            FillSamples(w->missile[k].trail, 3);
+        }
+        std::vector<PrimRecord> log;
+        PrimSetRecorder(&log);
+        WpnDrawSalvo(&w->header);
+        PrimSetRecorder(nullptr);
+        // The trails' quads, told from the heads by their texture strip.
+        std::vector<const PrimRecord*> quads;
+        for (const PrimRecord& r : log)
+            if (r.uv.size() == 8 && r.uv[0] == 0.75f && r.uv[1] == 0.125f) quads.push_back(&r);
+        ASSERT_EQ(quads.size(), 8u);
+        ExpectBands({quads.begin(), quads.begin() + 4}, w->missile[0].trail, 3, white, 1.0f, 0.99f, 0.0f,
+                    "the lead");
+        ExpectBands({quads.begin() + 4, quads.end()}, w->missile[1].trail, 3, white, 1.0f, 0.8f, 0.0f,
+                    "a child");
+    }
+    FxExit();
+    CombatRace({8, 1});
+    RibbonWeapon* w = Ribbon();
+    w->running = 1;
+    w->sampleCount = 3;
+    FillSamples(w->sample, 3);
+    std::vector<PrimRecord> log;
+    PrimSetRecorder(&log);
+    WpnDrawRibbon(&w->header);
+    PrimSetRecorder(nullptr);
+    std::vector<const PrimRecord*> quads;
+    for (const PrimRecord& r : log) quads.push_back(&r);
+    const float band[3] = {0.925f, 0.925f, 0.5f};
+    ExpectBands(quads, w->sample, 3, band, 0.85f, 0.85f, 2.0f, "the ribbon");
 }
 
 TEST_F(SalvoGlTest, RibbonBandsDrawOnlyWhileRunning) {

@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -247,6 +250,21 @@ TEST_F(OsTest, VersionRecordLayout) {
     stored.bytes[147] ^= 1;
     EXPECT_FALSE(OsMatchVersion(&stored));
     EXPECT_FALSE(OsMatchVersion(nullptr));
+}
+
+TEST_F(OsTest, VersionNumbersAndTextComeFromTheKernel) {
+    utsname u;
+    ASSERT_EQ(uname(&u), 0);
+    unsigned want[3] = {0, 0, 0};
+    std::sscanf(u.release, "%u.%u.%u", &want[0], &want[1], &want[2]);
+    const std::vector<uint8_t> r = Current();
+    for (int i = 0; i < 3; ++i) {
+        const size_t at = 4 + 4 * size_t(i);
+        EXPECT_EQ(r[at] | r[at + 1] << 8 | r[at + 2] << 16 | unsigned(r[at + 3]) << 24, want[i])
+            << "number " << i << " of " << u.release;
+    }
+    const std::string text = std::string(u.sysname) + " " + u.version;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r[20])), text.substr(0, 127));
 }
 
 TEST_F(OsTest, ReadByFileSize) {

@@ -19,6 +19,7 @@
 #include "k3/combat/wpn.h"
 #include "k3/race/mdl.h"
 #include "k3/shell/pf_data.h"
+#include "tests/support/combat_fixture.h"
 #include "tests/support/effect_gl.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/lock_fixture.h"
@@ -59,12 +60,7 @@ protected:
     static std::vector<ToolClTriangle> Course(float x0, float z0, float x1, float z1) {
         std::vector<ToolClTriangle> t;
         ToolClAddFloor(&t, -4000, -4000, 4000, 4000, 0, 0, kClRoad);
-        if (x0 < x1) {
-            ToolClAddWall(&t, x0, z0, x0, z1, 0, 200, kClWall);
-            ToolClAddWall(&t, x0, z1, x1, z1, 0, 200, kClWall);
-            ToolClAddWall(&t, x1, z1, x1, z0, 0, 200, kClWall);
-            ToolClAddWall(&t, x1, z0, x0, z0, 0, 200, kClWall);
-        }
+        if (x0 < x1) CombatAddWallBlock(&t, x0, z0, x1, z1, 0, 200);
         return t;
     }
     // Mode 4, racer 1 at (x, 0, z), a wall block from wallX on (none for -1).

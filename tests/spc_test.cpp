@@ -23,6 +23,7 @@
 #include "k3/race/rcr.h"
 #include "k3/shell/pf_data.h"
 #include "k3/shell/sound.h"
+#include "tests/support/combat_fixture.h"
 #include "tests/support/effect_gl.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/support/lock_fixture.h"
@@ -102,10 +103,7 @@ protected:
     void LoadBlock(float x0, float z0, float x1, float z1) {
         std::vector<ToolClTriangle> t;
         ToolClAddFloor(&t, -1000, -1000, 3000, 1000, 0, 0, kClRoad);
-        ToolClAddWall(&t, x0, z0, x0, z1, 0, 100, kClWall);
-        ToolClAddWall(&t, x0, z1, x1, z1, 0, 100, kClWall);
-        ToolClAddWall(&t, x1, z1, x1, z0, 0, 100, kClWall);
-        ToolClAddWall(&t, x1, z0, x0, z0, 0, 100, kClWall);
+        CombatAddWallBlock(&t, x0, z0, x1, z1, 0, 100);
         LoadMesh(t);
     }
 

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "k3/shell/ovl.h"
@@ -100,6 +101,53 @@ TEST_F(TextRenderTest, Utf8AndFitting) {
     EXPECT_LE(box.width, 200);
     ToolMeasureText("NOW LOADING", size + 1, &box);
     EXPECT_TRUE(box.width > 200 || box.ascent + box.descent > 40) << "the largest that fits";
+}
+
+// Each byte that starts no valid sequence draws one '?'; the bytes after it
+// are read again on their own.
+TEST_F(TextRenderTest, BrokenUtf8DrawsAQuestionMarkPerBadByte) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* same;  // measures as this
+    } cases[] = {
+        {"a lone continuation byte", "A\x80" "B", "A?B"},
+        {"a lead byte without its continuation", "\xE2\x82" "A", "??A"},
+        {"an overlong slash", "\xC0\xAF", "??"},
+        {"a surrogate half", "\xED\xA0\x80", "???"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "????"},
+        {"a byte no sequence starts with", "\xFF" "A", "?A"},
+    };
+    for (const auto& c : cases) {
+        ToolTextBox got, want;
+        ASSERT_TRUE(ToolMeasureText(c.text, 20, &got)) << c.what;
+        ASSERT_TRUE(ToolMeasureText(c.same, 20, &want)) << c.what;
+        EXPECT_EQ(got.width, want.width) << c.what;
+        EXPECT_EQ(got.inkWidth, want.inkWidth) << c.what;
+    }
+    ToolTextBox euro, q;
+    ASSERT_TRUE(ToolMeasureText("\xE2\x82\xAC", 20, &euro));
+    ASSERT_TRUE(ToolMeasureText("?", 20, &q));
+    EXPECT_NE(euro.inkWidth, q.inkWidth) << "a valid sequence draws its own glyph";
+}
+
+// The ink lands centred in the rectangle, whatever the text's own bearings.
+TEST_F(TextRenderTest, CentredTextSitsInTheMiddleOfItsRectangle) {
+    for (const char* text : {"W", "g", "NOW LOADING", "'"}) {
+        ToolImage im = ToolSolidImage(200, 80, 0x00000000u);
+        ASSERT_TRUE(ToolDrawTextCentred(&im, 20, 10, 160, 60, text, 24, 0xFFFFFFFFu)) << text;
+        int x0 = im.width, y0 = im.height, x1 = -1, y1 = -1;
+        for (uint32_t y = 0; y < im.height; ++y)
+            for (uint32_t x = 0; x < im.width; ++x)
+                if (im.pixels[(size_t(y) * im.width + x) * 4 + 3] != 0) {
+                    x0 = std::min(x0, int(x)), x1 = std::max(x1, int(x));
+                    y0 = std::min(y0, int(y)), y1 = std::max(y1, int(y));
+                }
+        ASSERT_GE(x1, 0) << text << ": nothing drawn";
+        // Centre of the ink against the rectangle's (100, 40), within a pixel.
+        EXPECT_NEAR((x0 + x1 + 1) / 2.0, 100.0, 1.0) << text;
+        EXPECT_NEAR((y0 + y1 + 1) / 2.0, 40.0, 1.0) << text;
+    }
 }
 
 // The sheets follow the overlay module's tables: every cell inked, nothing

@@ -303,7 +303,12 @@ TEST_F(WeatherTest, ViewChangeInARecordedRunPrewarmsAndSkipsThePass) {
 }
 
 TEST_F(WeatherTest, ViewportsOutsideTheHumansAreIgnored) {
-    Start(6, 1);
+    // Viewport 1 keeps the rain of a race of two humans, every drop above
+    // its racer: drawn, it would give streaks.
+    Start(6, 2);
+    Ctx()->humanCount = 1;
+    Ctx()->racers[1].pos[1] = -1e6f;
+    ASSERT_EQ(AgesOf(1).live, 900);
     const std::vector<WeatherParticle> before = Snapshot(1);
     for (int v : {-1, 1, 2, 9}) {
         WeatherUpdate(v);

@@ -228,8 +228,8 @@ TEST_F(WpnHitTest, TenRowsAndChecksAtEveryTable) {
 }
 
 TEST_F(WpnHitTest, WeaponIdsAndDispatch) {
-    // Every weapon id the table names waits for its type's module; the others
-    // never make an object.
+    // The ids that make no object; those with a type are built in the types'
+    // own suites.
     for (int kind : {0, 1, 2, -1})
         for (int id : {0, 1, 2, 3, 7, 8, 100, 101, 999, -1}) {
             if (kind == 1 && (id == 101 || id == 999)) continue;  // built: salvo_test
@@ -654,12 +654,6 @@ TEST_F(WpnGlTest, BurstFromTheGeneratedAtlas) {
 }
 
 TEST_F(WpnGlTest, BlendFunctionRestoredAfterEveryObject) {
-    const auto blend = [] {
-        GLint src = 0, dst = 0;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        return std::vector<GLint>{src, dst};
-    };
     const std::vector<GLint> normal = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
     const std::vector<GLint> other = {GL_ONE, GL_ZERO};
     for (int32_t type : {1, 2, 4, 9, 15, 16}) {
@@ -667,16 +661,16 @@ TEST_F(WpnGlTest, BlendFunctionRestoredAfterEveryObject) {
         record.header = {type, 0};
         glBlendFunc(GL_ONE, GL_ZERO);
         WpnDraw(&record.header);
-        EXPECT_EQ(blend(), normal) << type;
+        EXPECT_EQ(EffectGlBlend(), normal) << type;
     }
     for (int32_t type : {0, 12, 14, 17}) {
         WeaponObject o{type, 0};
         glBlendFunc(GL_ONE, GL_ZERO);
         WpnDraw(&o);
-        EXPECT_EQ(blend(), other) << type << ": an unknown type does nothing";
+        EXPECT_EQ(EffectGlBlend(), other) << type << ": an unknown type does nothing";
     }
     WpnDraw(nullptr);
-    EXPECT_EQ(blend(), other);
+    EXPECT_EQ(EffectGlBlend(), other);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 

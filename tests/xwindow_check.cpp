@@ -102,6 +102,19 @@ bool DrawnAllOver(Display* d, Window w, int width, int height) {
     return true;
 }
 
+// Waits until the client area is width x height, at (x, y) unless x < 0, and
+// drawn to its corners.
+bool Settles(Display* d, Window w, int x, int y, int width, int height,
+             std::chrono::milliseconds limit) {
+    return WaitFor(
+        [&] {
+            const Rect r = ClientRect(d, w);
+            return (x < 0 || (r.x == x && r.y == y)) && r.w == width && r.h == height &&
+                   DrawnAllOver(d, w, width, height);
+        },
+        limit);
+}
+
 void SendEsc(Display* d, Window w) {
     XKeyEvent e{};
     e.display = d;
@@ -164,22 +177,11 @@ void RunGame(const Case& c) {
     Display* d = x.dpy();
     if (c.fullscreen) {
         // The display cannot leave 1024x768 here: the window takes the whole screen.
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const Rect r = ClientRect(d, w);
-                return r.x == 0 && r.y == 0 && r.w == 1024 && r.h == 768 &&
-                       DrawnAllOver(d, w, 1024, 768);
-            },
-            30s))
+        ASSERT_TRUE(Settles(d, w, 0, 0, 1024, 768, 30s))
             << c.exe << ": expected the screen covered from (0, 0) and drawn white, got "
             << Describe(ClientRect(d, w));
     } else {
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const Rect r = ClientRect(d, w);
-                return r.w == 640 && r.h == 480 && DrawnAllOver(d, w, 640, 480);
-            },
-            30s))
+        ASSERT_TRUE(Settles(d, w, -1, -1, 640, 480, 30s))
             << c.exe << ": expected a 640x480 client area drawn white, got "
             << Describe(ClientRect(d, w));
         const Rect before = ClientRect(d, w);
@@ -189,12 +191,7 @@ void RunGame(const Case& c) {
         // Frames keep coming, into a client area that follows a resize.
         XResizeWindow(d, w, 800, 600);
         XFlush(d);
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                const Rect r = ClientRect(d, w);
-                return r.w == 800 && r.h == 600 && DrawnAllOver(d, w, 800, 600);
-            },
-            10s))
+        EXPECT_TRUE(Settles(d, w, -1, -1, 800, 600, 10s))
             << c.exe << ": after a resize to 800x600, got " << Describe(ClientRect(d, w))
             << ", corner pixel " << std::hex << PixelAt(d, w, 795, 595);
     }

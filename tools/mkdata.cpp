@@ -30,34 +30,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "k3-mkdata: cannot create the data folders below %s\n", root.c_str());
         return 1;
     }
-    std::vector<std::string> written;
-    std::string error;
-    // The game reads "DATA\DAT\" below its working directory; the resolver
-    // finds Data/DAT whatever the case.
-    if (!ToolWriteCourses(root + "/Data/DAT", &written, &error)) {
-        std::fprintf(stderr, "k3-mkdata: courses: %s\n", error.c_str());
-        return 1;
-    }
-    for (const std::string& name : written)
-        std::printf("k3-mkdata: wrote Data/DAT/%s\n", name.c_str());
-    if (!ToolMakeCourseModels(root)) return 1;
-    if (!ToolMakeMechModels(root)) return 1;
-    // Sounds, music and pictures, each table's files once.
+    // Each writer with the folder below root it is given and the folder the
+    // file names it reports are relative to, each table's files once. The
+    // game reads "DATA\DAT\" below its working directory; the resolver finds
+    // Data/DAT whatever the case.
     const struct {
         const char* folder;
+        const char* shown;
         bool (*write)(const std::string&, std::vector<std::string>*, std::string*);
-    } writers[] = {{"Se", ToolWriteSoundEffects}, {"Bgm", ToolWriteMusic},
-                  {"TEX", ToolWriteOverlayArt}, {"TEX", ToolWriteMenuArt},
-                  {"TEX", ToolWriteEffectArt}, {"TEX", ToolWriteHudArt},
-                  {"TEX", ToolWriteEnvArt}};
+    } writers[] = {{"/Data/DAT", "Data/DAT", ToolWriteCourses},
+                   {"/Data", "Data", ToolWriteCourseModels},
+                   {"", "Data", ToolWriteMechs},
+                   {"/Data/Se", "Data/Se", ToolWriteSoundEffects},
+                   {"/Data/Bgm", "Data/Bgm", ToolWriteMusic},
+                   {"/Data/TEX", "Data/TEX", ToolWriteOverlayArt},
+                   {"/Data/TEX", "Data/TEX", ToolWriteMenuArt},
+                   {"/Data/TEX", "Data/TEX", ToolWriteEffectArt},
+                   {"/Data/TEX", "Data/TEX", ToolWriteHudArt},
+                   {"/Data/TEX", "Data/TEX", ToolWriteEnvArt}};
     for (const auto& s : writers) {
-        written.clear();
-        if (!s.write(root + "/Data/" + s.folder, &written, &error)) {
-            std::fprintf(stderr, "k3-mkdata: Data/%s: %s\n", s.folder, error.c_str());
+        std::vector<std::string> written;
+        std::string error;
+        if (!s.write(root + s.folder, &written, &error)) {
+            std::fprintf(stderr, "k3-mkdata: %s: %s\n", s.shown, error.c_str());
             return 1;
         }
         for (const std::string& name : written)
-            std::printf("k3-mkdata: wrote Data/%s/%s\n", s.folder, name.c_str());
+            std::printf("k3-mkdata: wrote %s/%s\n", s.shown, name.c_str());
     }
     if (!DemoMakerRunForMkdata(root, options)) return 1;  // --no-demos skips
     std::printf("k3-mkdata: data written below %s/Data\n", root.c_str());

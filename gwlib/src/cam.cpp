@@ -40,7 +40,6 @@ constexpr Camera kDefaultCamera = Derived({.reserved = 0,
                                            .extraAngles = {0, 0, 0}});
 Camera g_cam = kDefaultCamera;
 
-
 // Turns (a, b) of p relative to centre (ca, cb) by c, s.
 void Turn(float& a, float& b, float ca, float cb, float c, float s) {
     const float da = a - ca, db = b - cb;

@@ -573,14 +573,6 @@ TrackTable* LdrLoadTracksBuffer(const void* data, size_t size, size_t* used) {
 namespace {
 bool HasGlTexture(const Texture* t) { return t && t->glId != kTexNoId; }
 
-void LdrEmitMaterial(const ModelSurface* s) {
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, s->ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, s->diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, s->specular);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, s->emission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, s->shininess);
-}
-
 // The client arrays are restored after each block, so GL keeps no pointer into data.
 void LdrEmitBlocks(const ModelSurface* s) {
     for (const ModelVertexBlock* b = s->pVtx; b; b = b->next) {
@@ -599,7 +591,7 @@ void LdrCompileSurface(ModelSurface* s) {
     s->index = glGenLists(1);
     LdrAssert(s->index != 0, "prmlpTSurface->index");
     glNewList(s->index, GL_COMPILE);
-    if (!(s->flags & kObjSurfDrawMaterial)) LdrEmitMaterial(s);
+    if (!(s->flags & kObjSurfDrawMaterial)) ObjEmitMaterial(s, s->diffuse);
     if (HasGlTexture(s->texture))
         glEnable(GL_TEXTURE_2D);
     else
@@ -609,12 +601,7 @@ void LdrCompileSurface(ModelSurface* s) {
 }
 
 void LdrEmitSurface(const ModelSurface* s) {
-    if (s->alphaRef >= 0) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(s->alphaFunc, s->alphaRef);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
+    ObjSetTextureAndAlpha(s);
     glShadeModel(s->flags & kObjSurfFlat ? GL_FLAT : GL_SMOOTH);
     if (s->flags & kObjSurfTwoSided) {
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
@@ -623,17 +610,7 @@ void LdrEmitSurface(const ModelSurface* s) {
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
         glEnable(GL_CULL_FACE);
     }
-    LdrEmitMaterial(s);
-    if (HasGlTexture(s->texture)) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, s->texture->glId);
-        TexSetFilters(int(s->minFilter), int(s->magFilter));
-        TexSetWraps(int(s->wrapS), int(s->wrapT));
-        TexSetTexGen(int(s->texGen));
-        TexSetEnvMode(int(s->envMode));
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
+    ObjEmitMaterial(s, s->diffuse);
     TexSetMatrix(&s->texTransform);
     LdrEmitBlocks(s);
 }

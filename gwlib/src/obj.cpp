@@ -39,7 +39,6 @@ bool ObjHasKeys(const TrackTable* record) {
     return record && record->keyCount != 0 && record->keys;
 }
 
-
 // Blends key a of record A towards key b of record B.
 void ObjBlendRecords(ModelNode* node, const TrackTable* a, const TrackTable* b, uint32_t keyA,
                      uint32_t keyB, float factor) {
@@ -53,35 +52,8 @@ void ObjBlendRecords(ModelNode* node, const TrackTable* a, const TrackTable* b, 
     ObjLerpTransform(&node->pose, &from, &b->keys[keyB % b->keyCount].pose, factor);
 }
 
-void ObjSetTextureAndAlpha(const ModelSurface* s) {
-    if (const Texture* t = s->texture) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, t->glId != kTexNoId ? t->glId : 0);
-        TexSetFilters(int(s->minFilter), int(s->magFilter));
-        TexSetWraps(int(s->wrapS), int(s->wrapT));
-        TexSetTexGen(int(s->texGen));
-        TexSetEnvMode(int(s->envMode));
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
-    if (s->alphaRef >= 0) {
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(s->alphaFunc, s->alphaRef);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
-}
-
 void ObjOffsetDiffuse(float out[4], const ModelSurface* s) {
     for (int i = 0; i < 4; ++i) out[i] = s->diffuse[i] + s->colorOffset[i];
-}
-
-void ObjEmitMaterial(const ModelSurface* s, const float diffuse[4]) {
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, s->ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, s->specular);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, s->emission);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, s->shininess);
 }
 
 void ObjDrawSurfaceGeometry(const ModelSurface* s) {
@@ -223,6 +195,33 @@ void ObjDrawTree(ModelObject* model, Walk* walk) {
 }
 }  // namespace
 
+void ObjSetTextureAndAlpha(const ModelSurface* s) {
+    if (const Texture* t = s->texture; t && t->glId != kTexNoId) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, t->glId);
+        TexSetFilters(int(s->minFilter), int(s->magFilter));
+        TexSetWraps(int(s->wrapS), int(s->wrapT));
+        TexSetTexGen(int(s->texGen));
+        TexSetEnvMode(int(s->envMode));
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (s->alphaRef >= 0) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(s->alphaFunc, s->alphaRef);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+}
+
+void ObjEmitMaterial(const ModelSurface* s, const float diffuse[4]) {
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, s->ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, s->specular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, s->emission);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, s->shininess);
+}
+
 ObjKeyPos ObjKeyIndex(float t, uint32_t keyCount) {
     // Times past 2^32 must not overflow an integer; double holds every f32 whole part.
     const bool usable = t > 0.0f && std::isfinite(t);
@@ -238,12 +237,6 @@ void ObjSetMorphBuffers(float* positions, float* normals, int capacity) {
     g_morphPositions = positions;
     g_morphNormals = normals;
     g_morphCapacity = capacity > 0 ? capacity : 0;
-}
-
-void ObjGetMorphBuffers(float** positions, float** normals, int* capacity) {
-    if (positions) *positions = g_morphPositions;
-    if (normals) *normals = g_morphNormals;
-    if (capacity) *capacity = g_morphCapacity;
 }
 
 void ObjDraw(ModelObject* model) {

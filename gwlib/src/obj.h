@@ -122,8 +122,6 @@ struct TrackTable {
 
 // Registers the scratch arrays that morph drawing writes into.
 void ObjSetMorphBuffers(float* positions, float* normals, int capacity);
-// The registered scratch arrays and their capacity in floats.
-void ObjGetMorphBuffers(float** positions, float** normals, int* capacity);
 // flags = (flags AND andMask) OR orMask on every surface of that one node.
 void ObjSetSurfaceFlags(ModelNode* node, uint32_t andMask, uint32_t orMask);
 
@@ -189,6 +187,11 @@ void ObjDrawNoDepth(ModelObject* model);
 void ObjDrawNode(ModelNode* node);
 void ObjDrawSurface(const ModelSurface* surface);
 void ObjDrawSurfaceImmediate(const ModelSurface* surface);
+// A surface's GL state, for drawing it or compiling it into a list: texture
+// (off without a GL texture) with its parameters, and alpha test; material
+// with the diffuse colour given.
+void ObjSetTextureAndAlpha(const ModelSurface* surface);
+void ObjEmitMaterial(const ModelSurface* surface, const float diffuse[4]);
 void ObjDrawSingleNode(ModelNode* node);
 void ObjDrawNodeInPlace(ModelNode* node);
 void ObjDrawNodeAnimated(ModelNode* node, const TrackTable* track, float time);

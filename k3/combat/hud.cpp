@@ -73,6 +73,8 @@ const RacerState& Racer(int n) { return g_ctx->racers[n]; }
 int Rival(int n) { return n == 0 ? 1 : 0; }
 bool Live() { return g_ctx->kind != 1; }
 bool SplitScreen() { return g_ctx->racerCount == 2 && g_mode != 8; }
+// A recorded run of two racers shows neither the radar nor the speed.
+bool ReplayOfTwo() { return g_ctx->racerCount == 2 && g_ctx->kind == 1; }
 bool LapTimeMode() { return g_mode == 2 || g_mode == 8; }
 void Colour(float* c, float r, float g, float b, float a) {
     c[0] = r;
@@ -382,7 +384,7 @@ void HudDrawRadar() {
 }
 
 void HudDrawRadarPanel() {
-    if (g_ctx->racerCount == 2 && g_ctx->kind == 1) return;
+    if (ReplayOfTwo()) return;
     HudDrawRadar();
 }
 
@@ -435,7 +437,7 @@ void HudDrawCutIn(int side, bool attack) {
         x += 2.0f * HudRandRange(-1.5f, 1.5f);
         y += 2.0f * HudRandRange(-1.5f, 1.5f);
     }
-    if (SplitScreen() && g_ctx->kind != 1) w *= 0.5f;
+    if (SplitScreen() && Live()) w *= 0.5f;
     const int n = c.counter;
     Picture(x, y, w, c.h, row, nullptr, n >= 6 && n <= 101 ? kPicture : kPlain);
     if (n < 6) {
@@ -513,7 +515,7 @@ void HudDrawCountdown() {
 void HudDrawPanels() {
     const bool decided = g_ctx->decided != 0;
     const bool combatRace = g_mode == 3 || g_mode == 4;
-    const bool radarAndSpeed = !(g_ctx->racerCount == 2 && g_ctx->kind == 1);
+    const bool radarAndSpeed = !ReplayOfTwo();
     if (combatRace) HudEmptyHookA();
     switch (g_mode) {
     case 2:
@@ -556,7 +558,7 @@ void HudDrawPanels() {
 }
 
 void HudDrawPass() {
-    if (g_ctx->racerCount == 2 && g_mode != 8)
+    if (SplitScreen())
         g_viewed = g_ctx->kind == 1 ? std::clamp(g_ctx->watched, 0, 1) : (g_viewed == 1 ? 0 : 1);
     else
         g_viewed = 0;

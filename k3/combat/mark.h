@@ -33,5 +33,6 @@ int32_t MarkDrawLocking(const float point[3], int32_t t, int viewer);
 void MarkDrawTriangle(const float triangle[9], const MarkPlacement* placement, float alpha,
                       int32_t flag);
 // A locking animation the game does not use: 75-degree steps, the blades
-// closing with the square of the progress, at half the scale. Returns 1.
+// closing with the square of the progress, at scale (w / 640, h / 480).
+// Returns 1.
 int32_t MarkDrawLockingAlt(const float point[3], int32_t t, int viewer);

@@ -1,10 +1,10 @@
 #include "k3/combat/pri.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "gwlib/src/mth.h"
 #include "k3/combat/lock.h"
+#include "k3/combat/spc.h"
 #include "k3/race/coll.h"
 #include "k3/race/mdl.h"
 #include "k3/race/race.h"
@@ -19,7 +19,6 @@ constexpr int32_t kNeighbourMask = 29;  // the ranks just ahead and just behind
 constexpr int32_t kRecentHitSteps = 30;
 constexpr int32_t kStreakHits = 10;     // the hit of a streak that does damage
 constexpr int32_t kSeGun = 1, kSeWall = 12, kSeHit = 13;
-constexpr int kSpriteFlags = 17;        // camera-facing, blended
 constexpr int kBoltDrawFlags = 8;       // textured, not blended
 constexpr int kBeamDrawFlags = 24;      // textured, blended
 constexpr float kBeamSpacing = 40.0f;
@@ -86,33 +85,10 @@ int32_t MechRow(int32_t racer) {
     return mech >= 0 && mech < 12 ? mech : 0;
 }
 
-// The weapon module hands its rows out read-only; the shot hits count into them.
-
-void Se(int32_t racer, int32_t code) {
-    if (WpnIsSeAudible(racer)) WpnPlaySe(racer, code, 0);
-}
-
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 void Copy3(float out[3], const float in[3]) { std::copy(in, in + 3, out); }
 
 void Scaled(float out[3], const float in[3], float s) {
     for (int k = 0; k < 3; ++k) out[k] = in[k] * s;
-}
-
-template <class T>
-T* Alloc(int32_t type, int32_t racer) {
-    if (racer < 0 || racer >= kWpnRacers) return nullptr;
-    T* w = static_cast<T*>(std::calloc(1, sizeof(T)));
-    if (!w) return nullptr;
-    w->head.type = type;
-    w->head.racer = racer;
-    return w;
-}
-
-template <class T>
-T* As(WeaponObject* object, int32_t type) {
-    return object && object->type == type ? reinterpret_cast<T*>(object) : nullptr;
 }
 
 // A rapid shot or a bolt leaves its launcher: the muzzle, the owner's speed plus the
@@ -121,7 +97,7 @@ template <class P>
 void Launch(P* p, const float offset[3], int32_t owner, float boost, float limit) {
     p->active = 1;
     WpnGetMuzzle(p->pos, p->dir, offset, owner);
-    p->speed = Clamp(RcrGetSpeed(owner) + boost, 0.0f, limit);
+    p->speed = std::clamp(RcrGetSpeed(owner) + boost, 0.0f, limit);
 }
 void LaunchShot(PriShot* p, const float offset[3], int32_t owner) { Launch(p, offset, owner, 26.0f, 100.0f); }
 void LaunchBolt(PriBolt* p, const float offset[3], int32_t owner) {
@@ -154,7 +130,7 @@ void FlyRing(P* ring, int32_t owner, int32_t rank, float radius, OnHit onHit) {
         if (CollHitSegment(from, p.pos, wall)) {
             p.active = 0;
             WpnSpawnBurst(from, p.pos, wall, 0);
-            Se(owner, kSeWall);
+            WpnPlaySeAudible(owner, kSeWall);
             return;
         }
     }
@@ -186,7 +162,7 @@ template <class W, class LaunchFn>
 void FireVolley(W* w, int32_t period, int32_t seCode, LaunchFn launch) {
     const int32_t owner = w->head.racer;
     w->firing = 1;
-    Se(owner, seCode);
+    WpnPlaySeAudible(owner, seCode);
     WpnHookNotify(owner, w->head.type);
     if (w->cooldown != 0) return;
     for (int n = 0; n < w->launcherCount; ++n) launch(&Ring(w->launchers[n])[0], w->launchers[n].offset, owner);
@@ -235,13 +211,13 @@ void RapidHit(PriShot& p, int32_t t, int32_t flag, const float from[3]) {
         RcrDamage(t, mode4 ? 0.045f : 0.006f, mode4 ? 1 : 0);
         WpnApplyHit(t, flag, from, p.pos, 2, 0.0001f, 1.0f);
     }
-    Se(t, kSeHit);
+    WpnPlaySeAudible(t, kSeHit);
 }
 
 void BoltHit(PriBolt& p, int32_t t, int32_t flag, const float from[3]) {
     CountShotHit(t);
     StreakHit(t, flag, from, p.pos, 5);
-    Se(t, kSeHit);
+    WpnPlaySeAudible(t, kSeHit);
 }
 
 // Four corner points per quad, in the given order of the two stations.
@@ -257,14 +233,14 @@ void DrawQuad(const float a[3], const float b[3], const float c[3], const float 
 
 }  // namespace
 
-PriRapidShot* PriGetRapidShot(WeaponObject* object) { return As<PriRapidShot>(object, 1); }
-PriTwinBolt* PriGetTwinBolt(WeaponObject* object) { return As<PriTwinBolt>(object, 2); }
-PriBeam* PriGetBeam(WeaponObject* object) { return As<PriBeam>(object, 3); }
+PriRapidShot* PriGetRapidShot(WeaponObject* object) { return SpcAs<PriRapidShot>(object, 1); }
+PriTwinBolt* PriGetTwinBolt(WeaponObject* object) { return SpcAs<PriTwinBolt>(object, 2); }
+PriBeam* PriGetBeam(WeaponObject* object) { return SpcAs<PriBeam>(object, 3); }
 
 // ---- type 1: rapid shot ----------------------------------------------------------------
 
 WeaponObject* PriCreateRapidShot(int32_t racer) {
-    PriRapidShot* w = Alloc<PriRapidShot>(1, racer);
+    PriRapidShot* w = SpcAllocRecord<PriRapidShot>(1, racer);
     if (!w) return nullptr;
     const LauncherRow& row = kRapidLaunchers[MechRow(racer)];
     w->launcherCount = row.count;
@@ -297,22 +273,13 @@ void PriDrawRapidShot(WeaponObject* object) {
     PriRapidShot* w = PriGetRapidShot(object);
     if (!w || !InRace(w->head.racer)) return;
     const bool big = MdlGetMechId(w->head.racer) == 9;
-    PfSprite s{};
-    s.r = s.g = s.b = s.a = 1.0f;
-    s.scaleX = big ? 15.0f : 5.0f;
-    s.scaleY = big ? 13.0f : 4.0f;
-    s.textureSet = WpnGetEffectSet();
-    s.sheet = kRapidSheet;
     for (int n = 0; n < w->launcherCount; ++n) {
         for (int i = kPriRingSlots - 1; i >= 0; --i) {
             PriShot& p = w->launchers[n].shots[i];
             if (!p.active && !p.impact) continue;
             // An impact shows once, where the shot hit.
             p.impact = 0;
-            s.x = p.pos[0];
-            s.y = p.pos[1];
-            s.z = p.pos[2];
-            PfDrawBillboard(&s, 0, kSpriteFlags);
+            WpnDrawEffectSprite(p.pos, big ? 15.0f : 5.0f, big ? 13.0f : 4.0f, 0.0f, kRapidSheet, 0);
         }
     }
 }
@@ -322,7 +289,7 @@ void PriHookRapidShot(WeaponObject*) {}
 // ---- type 2: twin bolt -----------------------------------------------------------------
 
 WeaponObject* PriCreateTwinBolt(int32_t racer) {
-    PriTwinBolt* w = Alloc<PriTwinBolt>(2, racer);
+    PriTwinBolt* w = SpcAllocRecord<PriTwinBolt>(2, racer);
     if (!w) return nullptr;
     w->launcherCount = kPriBoltLaunchers;
     for (int n = 0; n < kPriBoltLaunchers; ++n) Scaled(w->launchers[n].offset, kBoltOffsets[n], kOffsetScale);
@@ -378,7 +345,7 @@ void PriHookTwinBolt(WeaponObject*) {}
 // ---- type 3: held beam -----------------------------------------------------------------
 
 WeaponObject* PriCreateBeam(int32_t racer) {
-    PriBeam* w = Alloc<PriBeam>(3, racer);
+    PriBeam* w = SpcAllocRecord<PriBeam>(3, racer);
     if (!w) return nullptr;
     w->width = 5.0f;
     for (int n = 0; n < kPriBeamEmitters; ++n) Scaled(w->emitters[n].offset, kBeamOffsets[n], kOffsetScale);
@@ -391,7 +358,7 @@ void PriFireBeam(WeaponObject* object) {
     const int32_t owner = w->head.racer;
     w->firing = 1;
     w->counter = 0;
-    Se(owner, 3);
+    WpnPlaySeAudible(owner, 3);
     WpnHookNotify(owner, 3);
     // Every fire starts the beam straight ahead.
     float heading[3], up[3], f[3];
@@ -486,14 +453,9 @@ void PriDrawBeam(WeaponObject* object) {
     PfBindTexture(WpnGetEffectSet(), 0);
     // The pulse runs past 1 as a colour: the beam stays opaque.
     const float alpha = 192.0f + 63.0f * PfCosDeg(14.0f * float(w->counter));
-    const float colours[4][4] = {{1, 1, 1, alpha}, {1, 1, 1, alpha}, {1, 1, 1, alpha}, {1, 1, 1, alpha}};
+    const float colour[4] = {1, 1, 1, alpha};
     for (const PriBeamEmitter& e : w->emitters) {
         const int32_t length = std::clamp(e.length, 0, kPriBeamSegments);
-        for (int32_t k = 0; k < length; ++k) {
-            const auto& c = e.cross[k];
-            const auto& d = e.cross[k + 1];
-            DrawQuad(c[0], c[1], d[1], d[0], &colours[0][0], kBeamUv);
-            DrawQuad(c[2], c[3], d[3], d[2], &colours[0][0], kBeamUv);
-        }
+        for (int32_t k = 0; k < length; ++k) WpnDrawSectionBands(e.cross[k], e.cross[k + 1], colour, colour, kBeamUv);
     }
 }

@@ -28,7 +28,6 @@ void SpcIntersectSegmentPlane(float out[3], const float a[3], const float b[3], 
 
 namespace {
 
-constexpr int kSheetFlags = 17;       // camera-facing, blended
 constexpr int kTexturedBlended = 24;  // draw flags of the volley and the ground shot
 constexpr int kRocketDrawFlags = 16;
 constexpr int kModelDrawMode = 5;
@@ -111,23 +110,8 @@ int CourseClass() {
 float TopSpeed() { return float(kTopSpeedByClass[CourseClass()] * kSpeedUnit); }
 float Accel() { return float(kAccelByClass[CourseClass()] * kSpeedUnit); }
 
-void Sound(int32_t racer, int32_t code) {
-    if (WpnIsSeAudible(racer) == 1) WpnPlaySe(racer, code, 0);
-}
-
 void Step(float pos[3], const float dir[3], float speed) {
     for (int k = 0; k < 3; ++k) pos[k] = pos[k] + speed * dir[k];
-}
-
-void Accelerate(float* speed, float top, float accel) {
-    if (*speed < top) *speed = *speed + accel;
-}
-
-// The first racer other than the owner that the point strikes, or -1.
-int32_t FindStruck(int32_t owner, const float pos[3]) {
-    for (int32_t j = 0; j < RacerCount(); ++j)
-        if (j != owner && WpnTestRacerSphere(j, pos, kHitRadius)) return j;
-    return -1;
 }
 
 // Where a target homes to; false when the code names no racer of the race.
@@ -156,7 +140,7 @@ void WriteSection(SpcSection* out, const float pos[3], const float dir[3], float
 
 void WallBurst(int32_t owner, const float from[3], const float to[3], const float hit[6]) {
     WpnSpawnBurst(from, to, hit, 0);
-    Sound(owner, kSeWall);
+    WpnPlaySeAudible(owner, kSeWall);
 }
 
 // Energy and charge of the struck racer, then the hit reaction and its sound.
@@ -165,21 +149,12 @@ void Strike(int32_t j, float energy, const float from[3], const float at[3], int
     RcrDamage(j, energy, 1);
     LockCutCharge(j);
     WpnApplyHit(j, 1, from, at, effect, damage, speedFactor);
-    Sound(j, kSeHit);
+    WpnPlaySeAudible(j, kSeHit);
 }
 
 void Billboard(const float pos[3], float scale, const SpriteShape* sheet, int frame, float grey = 1.0f,
                float alpha = 1.0f) {
-    PfSprite s{};
-    s.x = pos[0];
-    s.y = pos[1];
-    s.z = pos[2];
-    s.r = s.g = s.b = grey;
-    s.a = alpha;
-    s.scaleX = s.scaleY = scale;
-    s.textureSet = WpnGetEffectSet();
-    s.sheet = sheet;
-    PfDrawBillboard(&s, frame, kSheetFlags);
+    WpnDrawEffectSprite(pos, scale, scale, 0.0f, sheet, frame, grey, alpha);
 }
 
 // Two quads per pair of sections, the pairs fading by decay after the second.
@@ -188,14 +163,8 @@ void DrawRibbon(const SpcSection* sections, int32_t count, float decay, const fl
     for (int32_t k = 0; k + 1 < count; ++k) {
         const float a0 = alpha;
         const float a1 = k >= 1 ? alpha * decay : alpha;
-        for (int pair = 0; pair < 2; ++pair) {
-            const int p = 2 * pair;
-            const float* q[4] = {sections[k][p], sections[k][p + 1], sections[k + 1][p + 1], sections[k + 1][p]};
-            float points[12];
-            for (int c = 0; c < 4; ++c) std::memcpy(points + 3 * c, q[c], sizeof(float) * 3);
-            const float colours[16] = {1, 1, 1, a0, 1, 1, 1, a0, 1, 1, 1, a1, 1, 1, 1, a1};
-            PfDrawQuad3D(points, colours, uv);
-        }
+        const float c0[4] = {1, 1, 1, a0}, c1[4] = {1, 1, 1, a1};
+        WpnDrawSectionBands(sections[k], sections[k + 1], c0, c1, uv);
         alpha = a1;
     }
 }
@@ -298,7 +267,7 @@ void SpcUpdateMissileVolley(WeaponObject* object) {
         SpcMissile& m = v->missiles[i];
         if (m.frameCounter == row.stagger * i) WpnLaunchMissile(object, i);
         if (i == n - 1 && m.frameCounter == row.stopAt) WpnStopSe(owner, kSeVolley);
-        if (i == 0 && m.frameCounter == 0) Sound(owner, kSeVolley);
+        if (i == 0 && m.frameCounter == 0) WpnPlaySeAudible(owner, kSeVolley);
         m.frameCounter += 1;
         if (!m.active) continue;
         ShiftSections(m.ribbon, length);
@@ -317,7 +286,7 @@ void SpcUpdateMissileVolley(WeaponObject* object) {
             for (int k = 0; k < 3; ++k) m.dir[k] = m.dir[k] + gain * u[k];
         }
         MthNormalize3(m.dir);
-        const int32_t j = FindStruck(owner, m.pos);
+        const int32_t j = WpnFindStruckRacer(owner, m.pos, kHitRadius);
         if (j >= 0) {
             m.active = 0;
             m.hit = 1;
@@ -336,7 +305,7 @@ void SpcUpdateMissileVolley(WeaponObject* object) {
             m.active = 0;
             if (MissilesZeroToThreeDown(*v)) WpnStopSe(owner, kSeVolley);
         }
-        Accelerate(&m.speed, m.topSpeed, m.accel);
+        SpcAccelerate(&m.speed, m.topSpeed, m.accel);
     }
 }
 
@@ -386,7 +355,7 @@ void SpcFireRocketSwarm(WeaponObject* object) {
         k.budget = kSpcTravelBudget;
         k.trailSections = 0;
     }
-    Sound(owner, kSeSwarm);
+    WpnPlaySeAudible(owner, kSeSwarm);
 }
 
 void SpcUpdateRocketSwarm(WeaponObject* object) {
@@ -430,7 +399,7 @@ void SpcUpdateRocketSwarm(WeaponObject* object) {
             k.dir[2] = k.dir[2] + gx * u[2];
         }
         MthNormalize3(k.dir);
-        const int32_t j = FindStruck(owner, k.pos);
+        const int32_t j = WpnFindStruckRacer(owner, k.pos, kHitRadius);
         if (j >= 0) {
             k.hit = 1;
             EndRocket(w, &k);
@@ -444,7 +413,7 @@ void SpcUpdateRocketSwarm(WeaponObject* object) {
         }
         k.budget = k.budget - k.speed;
         if (k.budget < 0.0f) EndRocket(w, &k);
-        Accelerate(&k.speed, k.topSpeed, k.accel);
+        SpcAccelerate(&k.speed, k.topSpeed, k.accel);
         if (k.trailSections < kSpcRocketTrail) k.trailSections += 1;
     }
 }
@@ -552,7 +521,7 @@ void SpcUpdateGroundShot(WeaponObject* object) {
     g->frameCounter = f + 1;
     if (f < kSpcShotFormSteps) {
         WpnGetBladePoints(object);
-        if (g->frameCounter == 1) Sound(owner, kSeBlade);
+        if (g->frameCounter == 1) WpnPlaySeAudible(owner, kSeBlade);
         if (g->frameCounter == kSpcShotFormSteps) SePlay(0, owner == 0 ? kShotLoopFirst : kShotLoopOther);
         return;
     }
@@ -579,7 +548,7 @@ void SpcUpdateGroundShot(WeaponObject* object) {
         for (int c = 0; c < 3; ++c) g->dir[c] = g->dir[c] + 0.3f * u[c];
     }
     MthNormalize3(g->dir);
-    const int32_t j = FindStruck(owner, pos);
+    const int32_t j = WpnFindStruckRacer(owner, pos, kHitRadius);
     if (j >= 0) {
         g->inFlight = 0;
         g->hit = 1;
@@ -599,7 +568,7 @@ void SpcUpdateGroundShot(WeaponObject* object) {
         g->inFlight = 0;
         StopShotLoop(*g);
     }
-    Accelerate(&g->speed, g->topSpeed, g->accel);
+    SpcAccelerate(&g->speed, g->topSpeed, g->accel);
     g->frameCounter += 1;
     if (g->frameCounter > 145) g->target = -1;
 }

@@ -35,6 +35,11 @@ T* SpcAllocRecord(int32_t type, int32_t racer) {
     return w;
 }
 
+// One step of a projectile's acceleration while below its top speed.
+inline void SpcAccelerate(float* speed, float top, float accel) {
+    if (*speed < top) *speed = *speed + accel;
+}
+
 // One ribbon or trail section: a horizontal pair of points, then a vertical pair.
 using SpcSection = float[4][3];
 

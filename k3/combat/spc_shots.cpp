@@ -26,7 +26,6 @@ constexpr int kBeamLife = 50;
 constexpr int kFragmentLife = 30;
 constexpr int kUntexturedBlended = 16;
 constexpr int kTexturedBlended = 24;
-constexpr int kBillboardFlags = 17;
 constexpr float kOffsetScale = 1.25f;
 
 // Top speed and acceleration per step by course class.
@@ -150,18 +149,13 @@ T* ReadyToFire(WeaponObject* object, int32_t type) {
     return w && SpcIsReadyShots(object) ? w : nullptr;
 }
 
-void Set3(float out[3], float x, float y, float z) {
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 void Copy3(float out[3], const float v[3]) { std::memcpy(out, v, 3 * sizeof(float)); }
-void Scale3(float out[3], const float v[3], float s) { Set3(out, v[0] * s, v[1] * s, v[2] * s); }
+void Scale3(float out[3], const float v[3], float s) { MthSet3(out, v[0] * s, v[1] * s, v[2] * s); }
 
 // Target codes that name no racer of the race count as none.
 bool TargetPos(int32_t code, float out[3]) {
     if (code < 0 || code >= RacerCount()) return false;
-    Set3(out, 0.0f, 0.0f, 0.0f);  // the lock-on writes nothing outside its race
+    MthSet3(out, 0.0f, 0.0f, 0.0f);  // the lock-on writes nothing outside its race
     LockGetTargetPos(code, out);
     return true;
 }
@@ -187,24 +181,13 @@ void TurnedUp(float out[3], const WeaponObject* o, float degrees) {
     PfTransformVector(out, Owner(o)->heading, degrees);
 }
 
-// The first racer other than the owner, in index order, inside the sphere; -1 for none.
-int32_t HitRacer(int32_t owner, const float point[3], float radius) {
-    for (int32_t j = 0; j < RacerCount(); ++j)
-        if (j != owner && WpnTestRacerSphere(j, point, radius)) return j;
-    return -1;
-}
-
-void Sound(int32_t racer, int32_t code) {
-    if (WpnIsSeAudible(racer) == 1) WpnPlaySe(racer, code, 0);
-}
-
 // A racer hit with the table's values; true when one was struck.
 bool StrikeRacer(int32_t owner, const float from[3], const float at[3], float radius, float damage,
                  float factor) {
-    const int32_t j = HitRacer(owner, at, radius);
+    const int32_t j = WpnFindStruckRacer(owner, at, radius);
     if (j < 0) return false;
     WpnApplyHit(j, 1, from, at, 15, damage, factor);
-    Sound(j, 13);
+    WpnPlaySeAudible(j, 13);
     return true;
 }
 
@@ -213,14 +196,14 @@ bool StrikeWall(int32_t owner, const float from[3], const float to[3]) {
     float hit[6];
     if (!CollHitSegment(from, to, hit)) return false;
     WpnSpawnBurst(from, to, hit, 0);
-    Sound(owner, 12);
+    WpnPlaySeAudible(owner, 12);
     return true;
 }
 
 // A projectile's mount offset (scaled as the spin and fan shots scale it) and speed limits.
 template <class P>
 void SetUpProjectile(P* p, float x, float y, float z) {
-    Set3(p->offset, x * kOffsetScale, y * kOffsetScale, z * kOffsetScale);
+    MthSet3(p->offset, x * kOffsetScale, y * kOffsetScale, z * kOffsetScale);
     p->topSpeed = TopSpeed();
     p->accel = Accel();
 }
@@ -234,10 +217,6 @@ WeaponObject* CreateProjectiles(int32_t type, int32_t racer, const float (&x)[N]
     T* w = reinterpret_cast<T*>(o);
     for (std::size_t i = 0; i < N; ++i) SetUpProjectile(&w->shot[i], x[i], y, z);
     return o;
-}
-
-void Accelerate(float* speed, float top, float accel) {
-    if (*speed < top) *speed = *speed + accel;
 }
 
 // Trails: back one section, then section 0 around the point across the direction.
@@ -281,23 +260,6 @@ void WhiteWithAlpha(float out[4], float a) {
     out[3] = a;
 }
 
-// Two quads per section pair: corners 0 and 1, corners 2 and 3.
-void DrawBands(const float (*a)[3], const float (*b)[3], const float* colA, const float* colB,
-               const float* uv) {
-    for (int q = 0; q < 4; q += 2) {
-        float pts[4][3], col[4][4];
-        Copy3(pts[0], a[q]);
-        Copy3(pts[1], a[q + 1]);
-        Copy3(pts[2], b[q + 1]);
-        Copy3(pts[3], b[q]);
-        std::memcpy(col[0], colA, sizeof col[0]);
-        std::memcpy(col[1], colA, sizeof col[1]);
-        std::memcpy(col[2], colB, sizeof col[2]);
-        std::memcpy(col[3], colB, sizeof col[3]);
-        PfDrawQuad3D(&pts[0][0], &col[0][0], uv);
-    }
-}
-
 // ---- type 7 ----------------------------------------------------------------------------
 
 void LaunchSpin(SpinShots* w, int i) {
@@ -339,7 +301,7 @@ void FireBeam(BendBeam* w, int32_t startLength, float turnWithout, int32_t sound
     } else if (turnWithout != 0.0f) {
         PfTransformVector(w->dir[0], r->normal, turnWithout);
     }
-    Sound(w->head.racer, sound);
+    WpnPlaySeAudible(w->head.racer, sound);
 }
 
 void UpdateBeam(BendBeam* w, bool sweep, bool widening) {
@@ -420,24 +382,19 @@ void DrawBeam(const BendBeam* w, bool typeB) {
         float uv[8];
         if (typeB) CellUv(uv, ((30 - k + w->frame) % 16) / 2, true);
         else CellUv(uv, (w->frame + k) % 16, false);
-        DrawBands(w->section[k], w->section[k + 1], kWhite, kWhite, uv);
+        WpnDrawSectionBands(w->section[k], w->section[k + 1], kWhite, kWhite, uv);
     }
     if (!typeB || length == 0) return;
     const float(*tip)[3] = w->section[length - 1];
-    PfSprite s{};
-    s.x = (tip[0][0] + tip[1][0]) * 0.5f;
-    s.y = (tip[0][1] + tip[1][1]) * 0.5f;
-    s.z = (tip[0][2] + tip[1][2]) * 0.5f;
-    s.r = s.g = s.b = s.a = 1.0f;
-    s.scaleX = s.scaleY = 4.0f * float(length);
-    s.textureSet = WpnGetEffectSet();
-    s.sheet = kTipSheet.frame;
-    PfDrawBillboard(&s, w->frame % 16, kBillboardFlags);
+    float at[3];
+    for (int k = 0; k < 3; ++k) at[k] = (tip[0][k] + tip[1][k]) * 0.5f;
+    const float scale = 4.0f * float(length);
+    WpnDrawEffectSprite(at, scale, scale, 0.0f, kTipSheet.frame, w->frame % 16);
 }
 
 WeaponObject* CreateBeam(int32_t type, int32_t racer, float y, float z) {
     WeaponObject* o = Allocate<BendBeam>(type, racer);
-    if (o) Set3(reinterpret_cast<BendBeam*>(o)->offset, 0.0f, y * kOffsetScale, z * kOffsetScale);
+    if (o) MthSet3(reinterpret_cast<BendBeam*>(o)->offset, 0.0f, y * kOffsetScale, z * kOffsetScale);
     return o;
 }
 
@@ -445,13 +402,13 @@ WeaponObject* CreateBeam(int32_t type, int32_t racer, float y, float z) {
 
 void StartFragments(ClusterShot* w, const float at[3]) {
     w->inFlight = 0;
-    Sound(w->head.racer, 9);
+    WpnPlaySeAudible(w->head.racer, 9);
     for (int k = 0; k < kSpcClusterFragments; ++k) {
         Fragment& f = w->frag[k];
         const float a = 72.0f * float(k);
         f.active = 1;
         f.age = 0;
-        Set3(f.pos, at[0] - 80.0f * PfSinDeg(a), at[1], at[2] - 80.0f * PfCosDeg(a));
+        MthSet3(f.pos, at[0] - 80.0f * PfSinDeg(a), at[1], at[2] - 80.0f * PfCosDeg(a));
     }
 }
 
@@ -485,7 +442,7 @@ void FlyShell(ClusterShot* w) {
     }
     w->budget = w->budget - w->speed;
     if (w->budget < 0.0f) StartFragments(w, to);
-    Accelerate(&w->speed, w->topSpeed, w->accel);
+    SpcAccelerate(&w->speed, w->topSpeed, w->accel);
     w->frame += 1;
 }
 
@@ -501,7 +458,7 @@ void BlastFragments(ClusterShot* w) {
                 float at[3];
                 RcrGetPosition(j, at);
                 WpnApplyHit(j, hit, f.pos, at, 15, 30.0f, 0.75f);
-                Sound(j, 13);
+                WpnPlaySeAudible(j, 13);
             }
         }
         f.age += 1;
@@ -544,7 +501,7 @@ void SpcFireSpinShots(WeaponObject* object) {
         p.budget = 5000.0f;
     }
     w->spinAngle = 0.0f;
-    Sound(w->head.racer, 7);
+    WpnPlaySeAudible(w->head.racer, 7);
 }
 
 void SpcUpdateSpinShots(WeaponObject* object) {
@@ -581,7 +538,7 @@ void SpcUpdateSpinShots(WeaponObject* object) {
         }
         p.budget = p.budget - p.speed;
         if (p.budget < 0.0f) p.active = 0;
-        Accelerate(&p.speed, p.topSpeed, p.accel);
+        SpcAccelerate(&p.speed, p.topSpeed, p.accel);
     }
     w->spinAngle = w->spinAngle + 44.0f;
     if (w->spinAngle >= 180.0f) w->spinAngle = w->spinAngle - 360.0f;
@@ -637,7 +594,7 @@ void SpcFireFanShots(WeaponObject* object) {
         p.frame = 0;
         p.trailSections = 0;
     }
-    Sound(w->head.racer, 8);
+    WpnPlaySeAudible(w->head.racer, 8);
 }
 
 void SpcUpdateFanShots(WeaponObject* object) {
@@ -664,7 +621,7 @@ void SpcUpdateFanShots(WeaponObject* object) {
         }
         p.budget = p.budget - p.speed;
         if (p.budget < 0.0f) p.active = 0;
-        Accelerate(&p.speed, p.topSpeed, p.accel);
+        SpcAccelerate(&p.speed, p.topSpeed, p.accel);
         p.frame += 1;
     }
 }
@@ -682,7 +639,7 @@ void SpcDrawFanShots(WeaponObject* object) {
             float a[4], b[4];
             WhiteWithAlpha(a, alpha[k]);
             WhiteWithAlpha(b, alpha[k + 1]);
-            DrawBands(p.trail[k], p.trail[k + 1], a, b, nullptr);
+            WpnDrawSectionBands(p.trail[k], p.trail[k + 1], a, b, nullptr);
         }
     }
 }
@@ -693,7 +650,7 @@ WeaponObject* SpcCreateClusterShot(int32_t racer) {
     WeaponObject* o = Allocate<ClusterShot>(9, racer);
     if (!o) return nullptr;
     ClusterShot* w = reinterpret_cast<ClusterShot*>(o);
-    Set3(w->offset, 0.0f, 20.0f * kOffsetScale, -21.8f * kOffsetScale);
+    MthSet3(w->offset, 0.0f, 20.0f * kOffsetScale, -21.8f * kOffsetScale);
     w->topSpeed = 2.0f * TopSpeed();
     w->accel = 2.0f * Accel();
     return o;
@@ -710,12 +667,12 @@ void SpcFireClusterShot(WeaponObject* object) {
     float t[3];
     if (TargetPos(w->target, t)) {
         const float* at = Owner(object)->pos;
-        Set3(w->dir, t[0] - at[0], t[1] - at[1], t[2] - at[2]);
+        MthSet3(w->dir, t[0] - at[0], t[1] - at[1], t[2] - at[2]);
         MthNormalize3(w->dir);
     }
     w->speed = 0.5f * w->topSpeed;
     w->budget = 5000.0f;
-    Sound(w->head.racer, 9);
+    WpnPlaySeAudible(w->head.racer, 9);
 }
 
 void SpcUpdateClusterShot(WeaponObject* object) {

@@ -68,12 +68,11 @@ void TrailDraw(int owner, int slot) {
     PfSetDrawFlags(kTrailDrawFlags);
     float a = kTrailAlpha;
     float colours[16];
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 3; ++i) colours[4 * c + i] = kTrailColour[i];
     for (uint32_t k = 1; k < t->count && k < uint32_t(kTrailSamples); ++k) {
         // The newer edge at a, the older at a x 0.8.
-        for (int c = 0; c < 4; ++c) {
-            for (int i = 0; i < 3; ++i) colours[4 * c + i] = kTrailColour[i];
-            colours[4 * c + 3] = c < 2 ? a : a * kTrailFade;
-        }
+        for (int c = 0; c < 4; ++c) colours[4 * c + 3] = c < 2 ? a : a * kTrailFade;
         const TrailSample& newer = t->sample[k - 1];
         const TrailSample& older = t->sample[k];
         DrawSegment(newer, older, 0, 1, colours);

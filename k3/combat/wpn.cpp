@@ -8,9 +8,11 @@
 
 #include "gwlib/src/cam.h"
 #include "gwlib/src/mth.h"
-#include "k3/combat/se.h"
+#include "k3/combat/lock.h"
 #include "k3/combat/pri.h"
+#include "k3/combat/se.h"
 #include "k3/combat/spc.h"
+#include "k3/race/coll.h"
 #include "k3/race/geom.h"
 #include "k3/race/mdl.h"
 #include "k3/race/race.h"
@@ -99,16 +101,7 @@ void RidePoint(int32_t racer, const float hitDir[3], float out[3]) {
 }
 
 void Billboard(const float pos[3], float scale, float angle, const SpriteShape* sheet, int frame) {
-    PfSprite s{};
-    s.x = pos[0];
-    s.y = pos[1];
-    s.z = pos[2];
-    s.r = s.g = s.b = s.a = 1.0f;
-    s.scaleX = s.scaleY = scale;
-    s.angle = angle;
-    s.textureSet = g_effect2;
-    s.sheet = sheet;
-    PfDrawBillboard(&s, frame, kBillboardFlags);
+    WpnDrawEffectSprite(pos, scale, scale, angle, sheet, frame);
 }
 
 // A damaging spark: the flash (when asked for) then the sub-sparks as they
@@ -153,6 +146,8 @@ int32_t TypeOf(int32_t slotKind, int32_t weaponId) {
 }
 
 bool IsKnownType(int32_t type) { return (type >= 1 && type <= 11) || type == 15 || type == 16; }
+
+void ClearStun(HitState* h) { h->stunTimer = h->stunDuration = h->recentHits = h->recentHitTimer = 0; }
 
 }  // namespace
 
@@ -461,14 +456,13 @@ void WpnDrawBursts() {
 }
 
 void WpnClearStuns() {
-    for (HitState& h : g_hit) h.stunTimer = h.stunDuration = h.recentHits = h.recentHitTimer = 0;
+    for (HitState& h : g_hit) ClearStun(&h);
 }
 
 void WpnInitHitSparks() {
     for (int n = 0; n < RacerCount(); ++n) {
         for (HitSpark& s : g_sparks[n]) s.active = 0;
-        HitState& h = g_hit[n];
-        h.stunTimer = h.stunDuration = h.recentHits = h.recentHitTimer = 0;
+        ClearStun(&g_hit[n]);
     }
 }
 
@@ -538,6 +532,37 @@ int32_t WpnHasHitSpark(int32_t racer) {
     return 0;
 }
 
+void WpnDrawEffectSprite(const float pos[3], float scaleX, float scaleY, float angle,
+                         const SpriteShape* sheet, int frame, float grey, float alpha) {
+    PfSprite s{};
+    s.x = pos[0];
+    s.y = pos[1];
+    s.z = pos[2];
+    s.r = s.g = s.b = grey;
+    s.a = alpha;
+    s.scaleX = scaleX;
+    s.scaleY = scaleY;
+    s.angle = angle;
+    s.textureSet = g_effect2;
+    s.sheet = sheet;
+    PfDrawBillboard(&s, frame, kBillboardFlags);
+}
+
+void WpnDrawSectionBands(const float a[4][3], const float b[4][3], const float colA[4],
+                         const float colB[4], const float* uv) {
+    float col[16];
+    for (int c = 0; c < 4; ++c) {
+        col[c] = col[4 + c] = colA[c];
+        col[8 + c] = col[12 + c] = colB[c];
+    }
+    for (int p = 0; p < 4; p += 2) {
+        const float* q[4] = {a[p], a[p + 1], b[p + 1], b[p]};
+        float pts[12];
+        for (int c = 0; c < 4; ++c) std::copy(q[c], q[c] + 3, pts + 3 * c);
+        PfDrawQuad3D(pts, col, uv);
+    }
+}
+
 // ---- geometry --------------------------------------------------------------------------
 
 void WpnRotateByHeading(float out[3], const float offset[3], const float dir[3]) {
@@ -601,6 +626,12 @@ int32_t WpnTestRacerSphere(int32_t racer, const float point[3], float radius) {
     return GeoGetDistance(aim, point) < radius + RcrGetHitRadius(racer) ? 1 : 0;
 }
 
+int32_t WpnFindStruckRacer(int32_t owner, const float point[3], float radius) {
+    for (int32_t n = 0; n < RacerCount(); ++n)
+        if (n != owner && WpnTestRacerSphere(n, point, radius)) return n;
+    return -1;
+}
+
 int32_t WpnTestNeighbourHit(int32_t shooterRank, const float*, const float point[3], float radius,
                             int32_t mask, int32_t* outHit) {
     if (!(mask & 1)) return -1;
@@ -637,6 +668,10 @@ void WpnStopSe(int32_t racer, int32_t code) {
 }
 
 int32_t WpnIsSeAudible(int32_t) { return 1; }
+
+void WpnPlaySeAudible(int32_t racer, int32_t code) {
+    if (WpnIsSeAudible(racer) == 1) WpnPlaySe(racer, code, 0);
+}
 void WpnHookNotify(int32_t, int32_t) {}
 
 int32_t WpnStubZero() { return 0; }
@@ -668,9 +703,6 @@ const EffectPair* WpnGetEffectPair(int32_t pair) {
 
 // ---- types 15 and 16 -------------------------------------------------------------------
 
-#include "k3/combat/lock.h"
-#include "k3/race/coll.h"
-
 namespace {
 
 constexpr float kSalvoMaxSpeed = 6000.0f * 0.00926f;
@@ -694,27 +726,26 @@ bool IsGameMode4() { return GameInfoGet(0, 0, 0) == 4; }
 
 void CopyVec(float out[3], const float v[3]) { std::copy(v, v + 3, out); }
 
-// One band quad between two samples, alpha a0 at the first and a1 at the second.
-void DrawBand(const float p0[3], const float p1[3], const float q1[3], const float q0[3],
-              float dy0, float dy1, const float rgb[3], float a0, float a1, const float* uv) {
-    const float pts[12] = {p0[0], p0[1] + dy0, p0[2], p1[0], p1[1] + dy0, p1[2],
-                           q1[0], q1[1] + dy1, q1[2], q0[0], q0[1] + dy1, q0[2]};
-    const float col[16] = {rgb[0], rgb[1], rgb[2], a0, rgb[0], rgb[1], rgb[2], a0,
-                           rgb[0], rgb[1], rgb[2], a1, rgb[0], rgb[1], rgb[2], a1};
-    PfDrawQuad3D(pts, col, uv);
+// Sample i raised by rise x i.
+void RaiseSample(float out[4][3], const float in[4][3], float dy) {
+    for (int p = 0; p < 4; ++p) {
+        out[p][0] = in[p][0];
+        out[p][1] = in[p][1] + dy;
+        out[p][2] = in[p][2];
+    }
 }
 
-// Both bands of a strip of samples: points 0-1 and points 2-3; alpha falls by
-// f per sample, and sample i is raised by rise x i.
+// Both bands of a strip of samples; alpha falls by f per sample, and sample i
+// is raised by rise x i.
 void DrawStrip(const float (*samples)[4][3], int count, float alpha, float f, float rise,
                const float rgb[3], const float* uv) {
     float a = alpha;
     for (int i = 0; i + 1 < count; ++i) {
-        const float (&s)[4][3] = samples[i];
-        const float (&t)[4][3] = samples[i + 1];
-        const float dy0 = rise * float(i), dy1 = rise * float(i + 1);
-        DrawBand(s[0], s[1], t[1], t[0], dy0, dy1, rgb, a, a * f, uv);
-        DrawBand(s[2], s[3], t[3], t[2], dy0, dy1, rgb, a, a * f, uv);
+        float s[4][3], t[4][3];
+        RaiseSample(s, samples[i], rise * float(i));
+        RaiseSample(t, samples[i + 1], rise * float(i + 1));
+        const float c0[4] = {rgb[0], rgb[1], rgb[2], a}, c1[4] = {rgb[0], rgb[1], rgb[2], a * f};
+        WpnDrawSectionBands(s, t, c0, c1, uv);
         a = a * f;
     }
 }
@@ -763,16 +794,14 @@ void SteerSalvoMissile(SalvoMissile& m) {
 
 // Racers other than the owner in index order; the first hit counts.
 void HitRacersWithSalvo(int32_t owner, SalvoMissile& m, const float from[3]) {
-    for (int32_t n = 0; n < RacerCount(); ++n) {
-        if (n == owner || !WpnTestRacerSphere(n, m.pos, 2.0f)) continue;
-        m.active = 0;
-        m.hitMark = 1;
-        RcrDamage(n, IsGameMode4() ? 0.01f * 12.0f : 0.01f * 3.0f, 1);
-        WpnApplyHit(n, 1, from, m.pos, 6, 5.0f, 0.95f);
-        LockCutCharge(n);
-        WpnPlaySe(n, 13, 0);
-        return;
-    }
+    const int32_t n = WpnFindStruckRacer(owner, m.pos, 2.0f);
+    if (n < 0) return;
+    m.active = 0;
+    m.hitMark = 1;
+    RcrDamage(n, IsGameMode4() ? 0.01f * 12.0f : 0.01f * 3.0f, 1);
+    WpnApplyHit(n, 1, from, m.pos, 6, 5.0f, 0.95f);
+    LockCutCharge(n);
+    WpnPlaySe(n, 13, 0);
 }
 
 }  // namespace
@@ -798,8 +827,8 @@ WeaponObject* WpnCreateSalvo(int32_t racer) {
 }
 
 void WpnFireSalvo(WeaponObject* object) {
-    if (!object || object->type != 15) return;
-    auto* w = reinterpret_cast<SalvoWeapon*>(object);
+    auto* w = SpcAs<SalvoWeapon>(object, 15);
+    if (!w) return;
     const int32_t owner = object->racer;
     if (!IsRacer(owner)) return;
     for (const SalvoMissile& m : w->missile)
@@ -823,12 +852,12 @@ void WpnFireSalvo(WeaponObject* object) {
     lead.trailCount = 0;
     lead.age = 0;
     lead.budget = kSalvoBudget;
-    if (WpnIsSeAudible(owner)) WpnPlaySe(owner, 15, 0);
+    WpnPlaySeAudible(owner, 15);
 }
 
 void WpnUpdateSalvo(WeaponObject* object) {
-    if (!object || object->type != 15) return;
-    auto* w = reinterpret_cast<SalvoWeapon*>(object);
+    auto* w = SpcAs<SalvoWeapon>(object, 15);
+    if (!w) return;
     const int32_t owner = object->racer;
     for (int k = 0; k < kWpnSalvoMissiles; ++k) {
         SalvoMissile& m = w->missile[k];
@@ -874,8 +903,8 @@ void WpnUpdateSalvo(WeaponObject* object) {
 }
 
 void WpnDrawSalvo(WeaponObject* object) {
-    if (!object || object->type != 15) return;
-    auto* w = reinterpret_cast<SalvoWeapon*>(object);
+    auto* w = SpcAs<SalvoWeapon>(object, 15);
+    if (!w) return;
     PfSetDrawFlags(kSalvoDrawFlags);
     constexpr float kWhite[3] = {1.0f, 1.0f, 1.0f};
     constexpr float kUv[8] = {0.75f, 0.125f, 1.0f, 0.125f, 1.0f, 0.125f, 0.75f, 0.125f};
@@ -901,8 +930,8 @@ WeaponObject* WpnCreateRibbon(int32_t racer) {
 }
 
 void WpnUpdateRibbon(WeaponObject* object) {
-    if (!object || object->type != 16) return;
-    auto* w = reinterpret_cast<RibbonWeapon*>(object);
+    auto* w = SpcAs<RibbonWeapon>(object, 16);
+    if (!w) return;
     const int32_t owner = object->racer;
     if (!IsRacer(owner)) return;
     if (!MdlIsCrashing(owner)) {
@@ -935,22 +964,20 @@ void WpnUpdateRibbon(WeaponObject* object) {
 }
 
 void WpnStartRibbon(WeaponObject* object) {
-    if (!object || object->type != 16) return;
-    auto* w = reinterpret_cast<RibbonWeapon*>(object);
+    auto* w = SpcAs<RibbonWeapon>(object, 16);
+    if (!w) return;
     if (!(LockGetChargeRatio(object->racer) >= 1.0f)) return;
     w->running = 1;
     w->sampleCount = 0;
 }
 
 void WpnStopRibbon(WeaponObject* object) {
-    if (!object || object->type != 16) return;
-    reinterpret_cast<RibbonWeapon*>(object)->running = 0;
+    if (auto* w = SpcAs<RibbonWeapon>(object, 16)) w->running = 0;
 }
 
 void WpnDrawRibbon(WeaponObject* object) {
-    if (!object || object->type != 16) return;
-    const auto* w = reinterpret_cast<const RibbonWeapon*>(object);
-    if (!w->running) return;
+    const auto* w = SpcAs<RibbonWeapon>(static_cast<const WeaponObject*>(object), 16);
+    if (!w || !w->running) return;
     PfSetDrawFlags(kRibbonDrawFlags);
     constexpr float kBand[3] = {0.925f, 0.925f, 0.5f};
     const int count = std::clamp(w->sampleCount, 0, kWpnRibbonSamples);

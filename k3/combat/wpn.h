@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct ModelObject;
+struct SpriteShape;
 struct TextureSet;
 
 inline constexpr int kWpnRacers = 10;        // one row per racer of the largest race
@@ -116,15 +117,31 @@ void WpnGetSideVectors(float out[3], const float dir[3], const float up[3]);
 void WpnGetMuzzle(float outPoint[3], float outDir[3], const float offset[3], int32_t racer);
 void WpnGetRacerFrame(int32_t racer, float outPoint[3], float outForward[3], float outUp[3]);
 int32_t WpnTestRacerSphere(int32_t racer, const float point[3], float radius);
+// The first racer of the race other than the owner, in index order, whose
+// sphere test the point passes; -1 for none.
+int32_t WpnFindStruckRacer(int32_t owner, const float point[3], float radius);
 // The racers next to the shooter's rank (mask bits 1, 4, 8, 16); the racer
 // hit or -1.
 int32_t WpnTestNeighbourHit(int32_t shooterRank, const float previousPoint[3],
                             const float point[3], float radius, int32_t mask, int32_t* outHit);
 
+// Frame n of a sheet of the "Effect2" set as a camera-facing, blended
+// billboard at pos, in grey (r = g = b) with the alpha.
+void WpnDrawEffectSprite(const float pos[3], float scaleX, float scaleY, float angle,
+                         const SpriteShape* sheet, int frame, float grey = 1.0f, float alpha = 1.0f);
+
+// Both bands between two trail sections {horizontal pair, vertical pair}:
+// quads (a0, a1, b1, b0) and (a2, a3, b3, b2), colour colA at a and colB at
+// b; uv may be null.
+void WpnDrawSectionBands(const float a[4][3], const float b[4][3], const float colA[4],
+                         const float colB[4], const float* uv);
+
 // Weapon sounds, by code; variant changes nothing.
 void WpnPlaySe(int32_t racer, int32_t code, int32_t variant);
 void WpnStopSe(int32_t racer, int32_t code);
 int32_t WpnIsSeAudible(int32_t racer);
+// WpnPlaySe (variant 0) when WpnIsSeAudible says so, as every weapon sound is made.
+void WpnPlaySeAudible(int32_t racer, int32_t code);
 void WpnHookNotify(int32_t racer, int32_t value);
 
 // Not used by the game.

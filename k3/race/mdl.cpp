@@ -77,21 +77,14 @@ TrackTable* ClipOf(const MdlModelRecord* rec, int32_t clip) {
 }
 
 void FreeRecord(MdlModelRecord* rec) {
-    for (TextureSet*& s : rec->textureSet) {
-        if (s) PfFreeTextureSet(s);
-        s = nullptr;
-    }
-    for (ModelObject*& m : rec->model) {
-        if (m) PfFreeModel(m);
-        m = nullptr;
-    }
-    for (ModelObject*& m : rec->extra) {
-        if (m) PfFreeModel(m);
-        m = nullptr;
-    }
-    for (TrackTable*& t : rec->clip) {
-        if (t) PfFreeTracks(t);
-        t = nullptr;
+    MdlFreeMechPack(rec->textureSet, rec->model, rec->clip, rec->extra);
+}
+
+template <typename T>
+void FreeEach(T** items, int count, void (*release)(T*)) {
+    for (int i = 0; i < count; ++i) {
+        if (items[i]) release(items[i]);
+        items[i] = nullptr;
     }
 }
 
@@ -449,6 +442,14 @@ MdlAnim* MdlGetAnim(int n) { return IsRacer(n) ? &g_anim[n] : nullptr; }
 const MdlModelRecord* MdlGetRecord(int courseClass, int mech) {
     if (courseClass < 0 || courseClass >= kMdlClasses || !IsMech(mech)) return nullptr;
     return &g_records.row[courseClass][mech];
+}
+
+void MdlFreeMechPack(TextureSet* textureSet[3], ModelObject* model[kMdlLevels],
+                     TrackTable* clip[kMdlClips], ModelObject* extra[2]) {
+    FreeEach(textureSet, 3, PfFreeTextureSet);
+    FreeEach(model, kMdlLevels, PfFreeModel);
+    FreeEach(extra, 2, PfFreeModel);
+    FreeEach(clip, kMdlClips, PfFreeTracks);
 }
 
 bool MdlReadMechPack(const char* name, float scale, TextureSet* textureSet[3],

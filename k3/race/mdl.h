@@ -114,6 +114,9 @@ struct MdlModelRecord {
 // four detail levels at the given scale, seven clips. False when it does not open.
 bool MdlReadMechPack(const char* name, float scale, TextureSet* textureSet[3],
                      ModelObject* model[kMdlLevels], TrackTable* clip[kMdlClips]);
+// Frees what such a read holds, and the extras when set; every field null after.
+void MdlFreeMechPack(TextureSet* textureSet[3], ModelObject* model[kMdlLevels],
+                     TrackTable* clip[kMdlClips], ModelObject* extra[2]);
 
 // One per racer.
 struct MdlAnim {

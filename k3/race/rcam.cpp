@@ -246,17 +246,6 @@ uint32_t DemoLapView(int32_t t) {
     return 1;
 }
 
-float Distance3(const float a[3], const float b[3]) {
-    const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-}
-
-void Set3(float out[3], float x, float y, float z) {
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
 // Whether the point is seen from camera v; d is the x/z distance measure.
 int32_t ConeLevel(int v, const float point[3], float d) {
     if (d <= 200.0f) return 0;
@@ -298,7 +287,7 @@ void RcamInit(RaceContext* context) {
             c.wantedBack *= 3.6f;
             c.wantedHeight *= 0.875f;
         }
-        Set3(c.eye, p[0] - h[0] * c.back, p[1] + c.height, p[2] - h[2] * c.back);
+        MthSet3(c.eye, p[0] - h[0] * c.back, p[1] + c.height, p[2] - h[2] * c.back);
         float g = 0.0f;
         if (CollProbeGround(0, c.eye, &g, nullptr, nullptr) != 0) c.eye[1] = g + c.height;
         c.swinging = 0;
@@ -311,11 +300,11 @@ void RcamInit(RaceContext* context) {
 
         RcamCamera& cam = g_cams[i];
         std::memcpy(cam.eye, c.eye, sizeof cam.eye);
-        Set3(cam.dir, p[0] - c.eye[0], p[1] + c.targetHeight - c.eye[1], p[2] - c.eye[2]);
+        MthSet3(cam.dir, p[0] - c.eye[0], p[1] + c.targetHeight - c.eye[1], p[2] - c.eye[2]);
         MthNormalize3(cam.dir);
         cam.followed = i;
         cam.fov = g_f0;
-        Set3(cam.velocity, 0.0f, 0.0f, 0.0f);
+        MthSet3(cam.velocity, 0.0f, 0.0f, 0.0f);
         cam.speed = 0.0f;
         cam.covered = 0;
     }
@@ -436,7 +425,7 @@ void RcamApplyView(int n) {
     if (k == 4) {
         Bearing(p, e, h, &ux, &uz);
         Turn(&ux, &uz, swingAngle);
-        Set3(eye, p[0] + ux * swingBack, p[1] + swingHeight, p[2] + uz * swingBack);
+        MthSet3(eye, p[0] + ux * swingBack, p[1] + swingHeight, p[2] + uz * swingBack);
         if (g_ctx->courseId == 10) eye[1] += RoadBelow(eye, 0.0f);
     } else if (k == 5) {
         const int mech = std::clamp(MechOf(r), 0, 11);
@@ -447,14 +436,14 @@ void RcamApplyView(int n) {
         const float height = RcamChaseTable[mech].height[heightPreset] * 10.0f;
         Bearing(p, e, h, &ux, &uz);
         Turn(&ux, &uz, 180.0f);
-        Set3(eye, p[0] + ux * back, racer->body[0].start[1] + height, p[2] + uz * back);
-        Set3(target, p[0], p[1] + (CourseClass() == 2 ? 45.0f : 17.0f), p[2]);
+        MthSet3(eye, p[0] + ux * back, racer->body[0].start[1] + height, p[2] + uz * back);
+        MthSet3(target, p[0], p[1] + (CourseClass() == 2 ? 45.0f : 17.0f), p[2]);
     } else if (k >= 8 && k <= 15) {
         float distance = 0.0f, height = 0.0f;
         AiGetCameraDistance(&distance, &height);
         Bearing(p, e, h, &ux, &uz);
         Turn(&ux, &uz, float(k - 8) * 45.0f);
-        Set3(eye, p[0] + ux * distance, p[1] + height, p[2] + uz * distance);
+        MthSet3(eye, p[0] + ux * distance, p[1] + height, p[2] + uz * distance);
         // No road below counts as a height below every eye.
         const float ground = RoadBelow(eye, std::numeric_limits<float>::lowest());
         if (eye[1] < ground) eye[1] = ground + height;
@@ -462,14 +451,14 @@ void RcamApplyView(int n) {
     } else if (k >= 16 && k <= 18) {
         const float cosine = Clamp1(MthDot3(h, gn));
         if (k == 16) {
-            Set3(eye, p[0] - 5.0f * h[0], p[1] + 2.0f + 5.0f * cosine, p[2] - 5.0f * h[2]);
+            MthSet3(eye, p[0] - 5.0f * h[0], p[1] + 2.0f + 5.0f * cosine, p[2] - 5.0f * h[2]);
         } else {
-            Set3(eye, p[0] - 25.0f * h[0], p[1] + 7.0f + 25.0f * cosine, p[2] - 25.0f * h[2]);
+            MthSet3(eye, p[0] - 25.0f * h[0], p[1] + 7.0f + 25.0f * cosine, p[2] - 25.0f * h[2]);
             const float side = k == 17 ? 12.0f : -12.0f;
             eye[0] += side * h[2];
             eye[2] -= side * h[0];
         }
-        Set3(target, eye[0] + h[0], eye[1], eye[2] + h[2]);
+        MthSet3(target, eye[0] + h[0], eye[1], eye[2] + h[2]);
         if (gn[0] != 0.0f || gn[2] != 0.0f) {
             const float alpha = PfAcosDeg(Clamp1(gn[1]));
             float w[2] = {gn[0], gn[2]};
@@ -479,7 +468,7 @@ void RcamApplyView(int n) {
     } else if (k == 6 || k >= 19) {
         float at[3], zoom = 0.0f;
         const float unset = std::numeric_limits<float>::quiet_NaN();
-        Set3(at, unset, unset, unset);
+        MthSet3(at, unset, unset, unset);
         uint8_t flag = 0;
         const int key = int(std::min<uint32_t>(k, 0x7FFFFFFF));
         if (mode == 4) AiGetCameraCutPos(r, key, at, &flag, &zoom);
@@ -487,8 +476,8 @@ void RcamApplyView(int n) {
         // A value naming no camera keeps the chase view.
         if (!std::isnan(at[0])) {
             std::memcpy(eye, at, sizeof at);
-            Set3(target, p[0], p[1] + (CourseClass() == 2 ? 45.0f : 10.0f), p[2]);
-            const float dist = Distance3(eye, p) / 10.0f;
+            MthSet3(target, p[0], p[1] + (CourseClass() == 2 ? 45.0f : 10.0f), p[2]);
+            const float dist = GeoGetDistance(eye, p) / 10.0f;
             float fov = zoom / std::pow(dist, 1.2f);
             if (fov < 3.0f) fov = 3.0f;
             if (fov > 50.0f) fov = 50.0f;
@@ -504,7 +493,8 @@ void RcamApplyView(int n) {
     PfGetCameraRay(cam.eye, cam.dir);
     PfGetViewMatrix(g_views[n]);
     if (!paused) {
-        Set3(cam.velocity, cam.eye[0] - before[0], cam.eye[1] - before[1], cam.eye[2] - before[2]);
+        MthSet3(cam.velocity, cam.eye[0] - before[0], cam.eye[1] - before[1],
+                cam.eye[2] - before[2]);
         cam.speed = 3.0f * std::sqrt(MthDot3(cam.velocity, cam.velocity));
         GroundInfo info;
         float g = 0.0f;

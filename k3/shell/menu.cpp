@@ -255,6 +255,19 @@ void DrawMechGrid() {
 }
 
 void StartBlackFade() { FadeStart(0, kBlack, 30); }
+
+// The lists' common keys: 5 confirms (1), 6 backs out (-1), each with its sound.
+int ConfirmOrCancel(int code) {
+    if (code == 5) {
+        SePlay(0, kSoundOk);
+        return 1;
+    }
+    if (code == 6) {
+        SePlay(0, kSoundCancel);
+        return -1;
+    }
+    return 0;
+}
 }  // namespace
 
 void MenuLoadTexture(int slot) {
@@ -534,9 +547,7 @@ int MenuMoveModeCursor(int code) {
         if (++g.modeCursor > 3) g.modeCursor = 0;
         else SePlay(0, kSoundCursor);
         return 0;
-    case 5: SePlay(0, kSoundOk); return 1;
-    case 6: SePlay(0, kSoundCancel); return -1;
-    default: return 0;
+    default: return ConfirmOrCancel(code);
     }
 }
 
@@ -551,9 +562,7 @@ int MenuMoveCourseCursor(int code) {
         SePlay(0, kSoundCursor);
         if (++g.courseCursor >= n) g.courseCursor = 0;
         return 0;
-    case 5: SePlay(0, kSoundOk); return 1;
-    case 6: SePlay(0, kSoundCancel); return -1;
-    default: return 0;
+    default: return ConfirmOrCancel(code);
     }
 }
 
@@ -572,15 +581,7 @@ int MenuMoveMechCursor(int side, int code) {
         }
         return -2;
     }
-    if (code == 5) {
-        SePlay(0, kSoundOk);
-        return 1;
-    }
-    if (code == 6) {
-        SePlay(0, kSoundCancel);
-        return -1;
-    }
-    return 0;
+    return ConfirmOrCancel(code);
 }
 
 void MenuStartPortraitSlide(int side) {

@@ -20,20 +20,7 @@ float g_angle = 0.0f;
 
 bool IsMech(int32_t m) { return m >= 0 && m < kShowMechs; }
 
-template <typename T, int N>
-void FreeEach(T* (&items)[N], void (*release)(T*)) {
-    for (T*& p : items) {
-        if (p) release(p);
-        p = nullptr;
-    }
-}
-
-void FreeRecord(ShowRecord* r) {
-    FreeEach(r->textureSet, PfFreeTextureSet);
-    FreeEach(r->model, PfFreeModel);
-    FreeEach(r->extra, PfFreeModel);
-    FreeEach(r->motion, PfFreeTracks);
-}
+void FreeRecord(ShowRecord* r) { MdlFreeMechPack(r->textureSet, r->model, r->motion, r->extra); }
 
 }  // namespace
 

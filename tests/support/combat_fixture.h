@@ -5,17 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "k3/combat/fx.h"
 #include "k3/combat/lock.h"
 #include "k3/combat/wpn.h"
 #include "k3/race/mdl.h"
+#include "k3/shell/menu.h"
 #include "tests/support/lock_fixture.h"
 #include "tests/support/mot_fixture.h"
 #include "tests/support/wpn_fixture.h"
 
-// The special weapon id the selection gives each mech 0..11.
-inline constexpr int32_t kCombatSpecialOfMech[12] = {100, 0, 101, 0, 2, 1, 1, 0, 999, 2, 0, 0};
+// A closed block of four walls round x0..x1, z0..z1, from height y0 to y1.
+inline void CombatAddWallBlock(std::vector<ToolClTriangle>* t, float x0, float z0, float x1, float z1,
+                               float y0, float y1) {
+    ToolClAddWall(t, x0, z0, x0, z1, y0, y1, kClWall);
+    ToolClAddWall(t, x0, z1, x1, z1, y0, y1, kClWall);
+    ToolClAddWall(t, x1, z1, x1, z0, y0, y1, kClWall);
+    ToolClAddWall(t, x1, z0, x0, z0, y0, y1, kClWall);
+}
 
 // The charge gauge of the racer's own lock row at full minus frames.
 inline void ChargeShortOfFull(int racer, int32_t frames) {
@@ -37,7 +45,7 @@ inline RaceContext* CombatRace(std::initializer_list<int> mechs, int mode = 3) {
         RacerState* r = MotTestRacer(i, mech, 1000.0f * float(i), 0, 0, 1, 0);
         r->speed = 30.0f;
         c->entry[i].primaryWeapon = 0;
-        c->entry[i].specialWeapon = kCombatSpecialOfMech[mech];
+        c->entry[i].specialWeapon = MenuSpecialIds[mech];  // as the selection sets it
         ++i;
     }
     MdlReset();

@@ -1,11 +1,11 @@
 #include "tools/harness/demomaker.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 
 #include "k3/race/ghost.h"
 #include "k3/race/race.h"
@@ -56,16 +56,11 @@ bool FitsTheFile(const char* what, std::string* error) {
 std::string BuildId() {
     std::ifstream in("/proc/self/exe", std::ios::binary);
     if (!in) return {};
-    uint64_t h = 1469598103934665603ull;
+    HarnessHash h;
     char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i) {
-            h ^= uint8_t(buf[i]);
-            h *= 1099511628211ull;
-        }
-    }
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) h.Bytes(buf, size_t(in.gcount()));
     char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h.h));
     return out;
 }
 
@@ -142,21 +137,9 @@ bool DemoMakerPlayBack(int number, const HarnessRun& live, HarnessRun* replay, s
     HarnessStartRace(StartSetup(), 1);
     *replay = HarnessRunRace(nullptr, live.frames + 600);
     if (replay->digests.empty() || live.digests.empty()) return Fail(error, name + ": nothing ran");
-    std::map<int32_t, size_t> byTimer;
-    for (size_t i = 0; i < replay->digests.size(); ++i) byTimer[replay->digests[i].first] = i;
-    for (size_t k = 0; k < live.digests.size(); ++k) {
-        const int32_t timer = live.digests[k].first;
-        const auto it = byTimer.find(timer);
-        if (it == byTimer.end())
-            return Fail(error, name + ": the playback never reached timer " + std::to_string(timer));
-        if (replay->digests[it->second].second == live.digests[k].second) continue;
-        std::string racers;
-        for (size_t r = 0; r < live.racerDigests[k].size(); ++r)
-            if (live.racerDigests[k][r] != replay->racerDigests[it->second][r])
-                racers += " " + std::to_string(r);
-        return Fail(error, name + ": the playback differs at timer " + std::to_string(timer) +
-                               ", racers" + racers);
-    }
+    std::string why;
+    if (!HarnessSameFrames(live, *replay, INT32_MAX, nullptr, &why))
+        return Fail(error, name + ": the playback " + why);
     // Checked after the frames: a playback that drifts may never end.
     if (!replay->ended) return Fail(error, name + ": the playback did not end");
     if (replay->endTimer != live.endTimer)
@@ -181,7 +164,7 @@ bool DemoMakerWriteAll(const std::string& root, std::vector<std::string>* writte
     }
     PfSeedRandom(kDemoSeed);
     bool ok = DemoMakerRecordGhost(error);
-    if (ok && written) written->push_back("Data/demo/ghost_demo.dat");
+    if (ok && written) written->push_back(std::string(kDemoMakerGhostPath).substr(2));
     for (int n = 1; ok && n <= kStDemoCount; ++n) {
         HarnessRun live, replay;
         ok = DemoMakerRecord(n, &live, error) && DemoMakerPlayBack(n, live, &replay, error);
@@ -207,9 +190,9 @@ bool DemoMakerRunForMkdata(const std::string& root, const std::vector<std::strin
         const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         fresh = old == build + "\n";
     }
-    std::vector<std::string> files = {"ghost_demo.dat"};
-    for (int n = 1; n <= kStDemoCount; ++n) files.push_back("demo_" + std::to_string(n) + ".dat");
-    for (const std::string& f : files) fresh = fresh && fs::is_regular_file(dir / f);
+    fresh = fresh && fs::is_regular_file(fs::path(root) / kDemoMakerGhostPath);
+    for (int n = 1; n <= kStDemoCount; ++n)
+        fresh = fresh && fs::is_regular_file(fs::path(root) / DemoMakerPath(n));
     if (fresh) {
         std::printf("k3-mkdata: attract demos up to date\n");
         return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include <GL/gl.h>
@@ -33,27 +34,7 @@ namespace {
 
 bool g_headless = true;  // headless frames neither clear nor present
 
-// FNV-1a over the bit patterns of the values fed.
-struct Digest {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <typename T>
-    void Add(const T& v) {
-        Bytes(&v, sizeof v);
-    }
-    template <typename T, size_t N>
-    void Add(const T (&a)[N]) {
-        for (const T& v : a) Add(v);
-    }
-};
-
-void DigestRacer(Digest* d, const RacerState& r) {
+void DigestRacer(HarnessHash* d, const RacerState& r) {
     d->Add(r.computer);
     d->Add(r.assist);
     d->Add(r.massDivisor);
@@ -133,7 +114,7 @@ void DigestRacer(Digest* d, const RacerState& r) {
     d->Add(r.sideStepCooldown);
 }
 
-void DigestEntry(Digest* d, const RaceEntry& e) {
+void DigestEntry(HarnessHash* d, const RaceEntry& e) {
     d->Add(e.rank);
     d->Add(e.laps);
     d->Add(e.finished);
@@ -144,28 +125,36 @@ bool Pressing(int frame, int every, int length) {
     return every > 0 && frame % every < length;
 }
 
+// Every racer's share below the racer count, in racer order.
+std::vector<uint64_t> RacerDigests() {
+    std::vector<uint64_t> per;
+    for (int i = 0; i < RaceGetContext()->racerCount && i < 10; ++i)
+        per.push_back(HarnessDigestRacer(i));
+    return per;
+}
+
 // The HUD rows from 12 and, from the menu art, the icons and the digit sheet.
-bool WriteHudArt(const std::string& folder, std::vector<std::string>* written, std::string* error) {
+bool WriteHudArt(const std::string& folder, std::string* error) {
     const char* shared[kHudRowAttack + 1];
     for (int row = 0; row < kHudRowAttack; ++row) shared[row] = HudTextureTable[row];
     shared[kHudRowAttack] = HudTextureTable[kHudRowDigits];
-    return ToolWriteHudArt(folder, written, error) &&
-           ToolWriteMenuArtNamed(folder, shared, kHudRowAttack + 1, written, error);
+    return ToolWriteHudArt(folder, nullptr, error) &&
+           ToolWriteMenuArtNamed(folder, shared, kHudRowAttack + 1, nullptr, error);
 }
 
 }  // namespace
 
 bool HarnessWriteData(const std::string& root, unsigned extra) {
     if (!ToolMakeDataDirs(root)) return false;
-    std::vector<std::string> written;
     std::string error;
+    const std::string tex = root + "/Data/TEX";
     const bool ok =
-        ToolWriteCourses(root + "/Data/DAT", &written, &error) &&
+        ToolWriteCourses(root + "/Data/DAT", nullptr, &error) &&
         (!(extra & kHarnessCourseModels) || ToolWriteCourseModels(root + "/Data", nullptr, &error)) &&
         (!(extra & kHarnessMechModels) || ToolWriteMechs(root, nullptr, &error)) &&
-        (!(extra & kHarnessEffectArt) || (ToolWriteEffectArt(root + "/Data/TEX", &written, &error) &&
-                                           ToolWriteEnvArt(root + "/Data/TEX", &written, &error))) &&
-        (!(extra & kHarnessHudArt) || WriteHudArt(root + "/Data/TEX", &written, &error));
+        (!(extra & kHarnessEffectArt) ||
+         (ToolWriteEffectArt(tex, nullptr, &error) && ToolWriteEnvArt(tex, nullptr, &error))) &&
+        (!(extra & kHarnessHudArt) || WriteHudArt(tex, &error));
     if (!ok) std::fprintf(stderr, "harness: %s\n", error.c_str());
     return ok;
 }
@@ -318,8 +307,7 @@ void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* 
             scratch.steering = side <= 0.0f ? 1.0f : -1.0f;
         }
         held = 0;
-        pads->analog[n] = true;
-        pads->analogA[n] = 0;
+        pads->analog[n] = true;  // analog A, the brake, follows the held word below
         // A dash throttle reaches 3; the analog word tops out at 255.
         pads->analogB[n] = int16_t(std::lround(std::clamp(scratch.throttle, 0.0f, 1.0f) * 255.0f));
         pads->stickX[n] = int16_t(std::lround(std::clamp(scratch.steering, -1.0f, 1.0f) * 127.0f));
@@ -354,21 +342,16 @@ void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* 
     pads->held[n] = held;
 }
 
-uint64_t HarnessDigest() {
-    std::vector<uint64_t> per;
-    for (int i = 0; i < RaceGetContext()->racerCount && i < 10; ++i)
-        per.push_back(HarnessDigestRacer(i));
-    return HarnessCombine(per);
-}
+uint64_t HarnessDigest() { return HarnessCombine(RacerDigests()); }
 
 uint64_t HarnessCombine(const std::vector<uint64_t>& racers) {
-    Digest d;
+    HarnessHash d;
     for (uint64_t h : racers) d.Add(h);
     return d.h;
 }
 
 uint64_t HarnessDigestRacer(int racer) {
-    Digest d;
+    HarnessHash d;
     DigestRacer(&d, *RcrGetState(racer));
     DigestEntry(&d, RaceGetContext()->entry[racer]);
     return d.h;
@@ -394,9 +377,7 @@ HarnessRun HarnessRunRace(const std::function<void(int, HarnessPads*)>& drive, i
         // Pauses change only in the controls, before the step: a frame that
         // ends unpaused stepped the race and advanced the timer.
         if (!RaceGetContext()->paused) {
-            std::vector<uint64_t> per;
-            for (int i = 0; i < RaceGetContext()->racerCount && i < 10; ++i)
-                per.push_back(HarnessDigestRacer(i));
+            std::vector<uint64_t> per = RacerDigests();
             run.digests.emplace_back(RaceGetContext()->raceTimer, HarnessCombine(per));
             run.racerDigests.push_back(std::move(per));
         }
@@ -408,4 +389,33 @@ HarnessRun HarnessRunRace(const std::function<void(int, HarnessPads*)>& drive, i
     }
     run.endTimer = RaceGetContext()->raceTimer;
     return run;
+}
+
+bool HarnessSameFrames(const HarnessRun& live, const HarnessRun& replay, int32_t untilTimer,
+                       int* compared, std::string* why) {
+    std::map<int32_t, size_t> byTimer;
+    for (size_t i = 0; i < replay.digests.size(); ++i) byTimer[replay.digests[i].first] = i;
+    if (compared) *compared = 0;
+    for (size_t k = 0; k < live.digests.size(); ++k) {
+        const int32_t timer = live.digests[k].first;
+        if (timer > untilTimer) break;
+        const auto it = byTimer.find(timer);
+        if (it == byTimer.end()) {
+            if (why) *why = "never reached timer " + std::to_string(timer);
+            return false;
+        }
+        if (replay.digests[it->second].second != live.digests[k].second) {
+            // A racer the other run lacks differs too.
+            static const std::vector<uint64_t> kNone;
+            const auto& a = k < live.racerDigests.size() ? live.racerDigests[k] : kNone;
+            const auto& b = it->second < replay.racerDigests.size() ? replay.racerDigests[it->second] : kNone;
+            std::string racers;
+            for (size_t r = 0; r < std::max(a.size(), b.size()); ++r)
+                if (r >= a.size() || r >= b.size() || a[r] != b[r]) racers += " " + std::to_string(r);
+            if (why) *why = "differs at timer " + std::to_string(timer) + ", racers" + racers;
+            return false;
+        }
+        if (compared) ++*compared;
+    }
+    return true;
 }

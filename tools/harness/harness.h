@@ -3,6 +3,7 @@
 // or headless, and digests every racer and entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -108,6 +109,27 @@ struct HarnessBotStyle {
 // land driver's note in the racer record is put back as it was).
 void HarnessBotPad(int n, int frame, const HarnessBotStyle& style, HarnessPads* pads);
 
+// FNV-1a over the bit patterns of the values fed: the digests below, and
+// whatever else a check wants to compare bit for bit.
+struct HarnessHash {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <typename T>
+    void Add(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    template <typename T, size_t N>
+    void Add(const T (&a)[N]) {
+        for (const T& v : a) Add(v);
+    }
+};
+
 // Digest of every racer below the racer count (field by field, bit patterns;
 // history rings by age from their index) and every entry's rank, laps,
 // finished and quarter state.
@@ -132,3 +154,9 @@ struct HarnessRun {
 // Runs a started race until it ends or maxFrames pass.
 HarnessRun HarnessRunRace(const std::function<void(int frame, HarnessPads*)>& drive,
                           int maxFrames);
+// Every frame of the live run up to untilTimer against the replay's frame at
+// the same race timer. False at the first timer the replay never reached or
+// whose digest differs, *why saying which ("never reached timer T", "differs
+// at timer T, racers i j"); *compared counts the frames that agreed.
+bool HarnessSameFrames(const HarnessRun& live, const HarnessRun& replay, int32_t untilTimer,
+                       int* compared, std::string* why);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <set>
 
@@ -1637,14 +1636,6 @@ bool ToolCourseBuildPack(int courseIndex, ToolPack* pack, std::string* error) {
     return true;
 }
 
-const char* ToolCoursePackName(int courseIndex) {
-    return courseIndex >= 0 && courseIndex < kCourseIndices ? kPackRows[courseIndex].name : nullptr;
-}
-
-const char* ToolCourseDomeName(int dome) {
-    return dome >= 0 && dome < kDomeCount ? kDomeRows[dome].name : nullptr;
-}
-
 float ToolCourseDomeRadius(int dome) {
     return dome >= 0 && dome < kDomeCount ? kDomeRows[dome].radius : 0.0f;
 }
@@ -1726,16 +1717,5 @@ bool ToolWriteCourseModels(const std::string& dataDir, std::vector<std::string>*
         if (!ToolWriteTexture(dataDir + "/" + name, t.second)) return Fail(error, "cannot write " + name);
         note(name);
     }
-    return true;
-}
-
-bool ToolMakeCourseModels(const std::string& root) {
-    std::vector<std::string> written;
-    std::string error;
-    if (!ToolWriteCourseModels(root + "/Data", &written, &error)) {
-        std::fprintf(stderr, "k3-mkdata: course models: %s\n", error.c_str());
-        return false;
-    }
-    for (const std::string& name : written) std::printf("k3-mkdata: wrote Data/%s\n", name.c_str());
     return true;
 }

@@ -144,16 +144,11 @@ bool ToolWriteCourses(const std::string& dir, std::vector<std::string>* written,
 // collision walls stand and terrain beyond; object B the scenery. Indices 5
 // to 7 are the arenas, one part each.
 bool ToolCourseBuildPack(int courseIndex, ToolPack* pack, std::string* error = nullptr);
-const char* ToolCoursePackName(int courseIndex);  // null outside 0..7
 // Dome 0..4: a sky with its ground, enclosing the courses it serves at the
 // scale the loader gives it (world radius below) and inside the far plane.
 bool ToolCourseBuildDome(int dome, ToolPack* pack);
-const char* ToolCourseDomeName(int dome);
 float ToolCourseDomeRadius(int dome);
 // Writes the packs into dataDir/MOD and their surface textures into
 // dataDir/TEX (dataDir is the game's "Data" folder).
 bool ToolWriteCourseModels(const std::string& dataDir, std::vector<std::string>* written,
                            std::string* error);
-// k3-mkdata's step: the above below root/Data, each file reported; false
-// after printing the failure.
-bool ToolMakeCourseModels(const std::string& root);

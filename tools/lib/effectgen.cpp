@@ -1,7 +1,5 @@
 #include "tools/lib/effectgen.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,14 +15,7 @@ struct Rgba {
     double r = 0, g = 0, b = 0, a = 0;
 };
 
-ToolImage Blank() {
-    ToolImage im;
-    im.width = im.height = kSize;
-    im.format = GL_RGBA;
-    im.type = GL_UNSIGNED_BYTE;
-    im.pixels.assign(size_t(kSize) * kSize * 4, 0);
-    return im;
-}
+ToolImage Blank(int size = kSize) { return ToolSolidImage(uint32_t(size), uint32_t(size), 0); }
 
 uint8_t Byte(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
@@ -379,11 +370,7 @@ ToolModel ToolEffectModel(int pair) {
 }
 
 ToolImage ToolEffectModelTexture(int pair) {
-    ToolImage im;
-    im.width = im.height = 64;
-    im.format = GL_RGBA;
-    im.type = GL_UNSIGNED_BYTE;
-    im.pixels.resize(64 * 64 * 4);
+    ToolImage im = Blank(64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             const double s = (x + 0.5) / 64, t = (y + 0.5) / 64;

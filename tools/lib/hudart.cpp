@@ -110,6 +110,13 @@ ToolImage Sheet(int row) {
 const SpriteRect& Src(int piece) { return HudPieces[piece].src; }
 
 constexpr Rgba kTextWhite = {1, 1, 1, 1};
+// The pilot's name in capitals, from the icon's file name after "_icon_".
+std::string PilotName(int mech) {
+    std::string name = HudTextureTable[kHudRowIcons + mech] + 6;
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 const char* const kGlyphText[kHudGlyphs] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ","};
 
 // ---- the sheets ----------------------------------------------------------------------
@@ -183,11 +190,9 @@ bool Gauge(ToolImage* im) {
     Paint(im, a.x, a.y, a.w, a.h, [](float u, float v) { return v > 0.1f && std::fabs(u - 0.5f) < v * 0.5f; },
           Flat(kTextWhite));
     for (int m = 0; m < kHudMechs; ++m) {
-        std::string name = HudTextureTable[kHudRowIcons + m] + 6;
-        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
         const SpriteRect& n = Src(kHudPieceName0 + m);
         Box(im, {n.x, n.y + 1, n.w, n.h - 2}, Flat(Of(0x00000080)));
-        if (!Label(im, {n.x + 2, n.y, n.w - 4, n.h}, name, 0.95f, kTextWhite)) return false;
+        if (!Label(im, {n.x + 2, n.y, n.w - 4, n.h}, PilotName(m), 0.95f, kTextWhite)) return false;
     }
     return true;
 }
@@ -270,9 +275,7 @@ bool CutIn(ToolImage* im, int mech, bool attack) {
           Down(accent, Lerp(accent, {0, 0, 0, 1}, 0.4f)));
     Box(im, {s * 0.3f, s * 0.42f, s * 0.4f, s * 0.08f}, Flat(Of(attack ? 0x102040E0 : 0x301010E0)));
     Box(im, {s * 0.4f, s * 0.62f, s * 0.2f, s * 0.03f}, Flat(Of(attack ? 0x802020FF : 0x401818FF)));
-    std::string name = HudTextureTable[kHudRowIcons + mech] + 6;
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (!Label(im, {4, s * 0.78f, s - 8, s * 0.2f}, name, 0.9f, accent)) return false;
+    if (!Label(im, {4, s * 0.78f, s - 8, s * 0.2f}, PilotName(mech), 0.9f, accent)) return false;
     if (!Label(im, {2, 2, s - 4, s * 0.2f}, attack ? "ATTACK!" : "DAMAGE!", 0.9f,
                attack ? Of(0xFFF060FF) : Of(0xFF6050FF), 2))
         return false;

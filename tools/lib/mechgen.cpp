@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -419,8 +418,8 @@ constexpr Slot kBodySlots[] = {
     {kFootR, 2, false, {1.2f, 3.0f, 0.6f}, {0, -2.0f, -1.1f}},
 };
 
-void BuildExtra(int m, const Body& b, Part* p, const Slot& slot,
-                const std::map<Role, uint32_t>& ids, int pass) {
+void BuildExtra(const Body& b, Part* p, const Slot& slot, const std::map<Role, uint32_t>& ids,
+                int pass) {
     const float L = b.limb;
     p->parent = ids.at(slot.parent);
     // A second pass round the slots stacks a smaller copy further out.
@@ -441,7 +440,6 @@ void BuildExtra(int m, const Body& b, Part* p, const Slot& slot,
         p->blocks[slot.colour].push_back(Cyl(sx, sy, kSame, {0, 0, 0}));
     else
         p->blocks[slot.colour].push_back(Box(sx, sy, sz, {0, 0, 0}));
-    (void)m;
 }
 
 // Wings, tail and horns stand in the first body slots of the mechs that have them.
@@ -498,13 +496,13 @@ std::vector<Part> BuildParts(int m) {
                 id < MdlChannelMapTable[m].length && MdlChannelMapTable[m].channel[id] == 1;
             if (onAction && m != 8) {
                 const size_t n = std::size(kArmSlots);
-                BuildExtra(m, b, &p, kArmSlots[armSlot % n], ids, int(armSlot / n));
+                BuildExtra(b, &p, kArmSlots[armSlot % n], ids, int(armSlot / n));
                 ++armSlot;
             } else if (feature < features.size()) {
                 BuildFeature(m, b, &p, features[feature++], ids);
             } else {
                 const size_t n = std::size(kBodySlots);
-                BuildExtra(m, b, &p, kBodySlots[bodySlot % n], ids, int(bodySlot / n));
+                BuildExtra(b, &p, kBodySlots[bodySlot % n], ids, int(bodySlot / n));
                 ++bodySlot;
             }
         }
@@ -699,7 +697,7 @@ std::vector<ToolTrack> ToolMechClip(int mech, int clip) {
     const std::vector<Part> parts = BuildParts(mech);
     const float H = BodyOf(mech).H;
     std::vector<uint32_t> order;
-    TreeOrder(ToolMechModel(mech, 0).nodes.front(), &order);
+    TreeOrder(Tree(mech, parts, 0, 0), &order);
     const int keys = kClipKeys[clip];
     for (uint32_t id : order) {
         const Part* p = nullptr;
@@ -799,16 +797,5 @@ bool ToolWriteMechs(const std::string& root, std::vector<std::string>* written,
             written->push_back("TEX/" + PackTextureName(m));
         }
     }
-    return true;
-}
-
-bool ToolMakeMechModels(const std::string& root) {
-    std::vector<std::string> written;
-    std::string error;
-    if (!ToolWriteMechs(root, &written, &error)) {
-        std::fprintf(stderr, "k3-mkdata: mechs: %s\n", error.c_str());
-        return false;
-    }
-    for (const std::string& name : written) std::printf("k3-mkdata: wrote Data/%s\n", name.c_str());
     return true;
 }

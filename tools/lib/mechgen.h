@@ -27,5 +27,3 @@ int ToolMechTriangles(const ToolModel& model);
 // the file names written go to written (paths below root/Data).
 bool ToolWriteMechs(const std::string& root, std::vector<std::string>* written,
                     std::string* error);
-// k3-mkdata's step: ToolWriteMechs, saying what it wrote or why it failed.
-bool ToolMakeMechModels(const std::string& root);

@@ -26,7 +26,9 @@ bool FontReady(std::string* error) {
     return false;
 }
 
-// The largest size at which every string's ink fits w x h and its line box h2.
+// The largest size at which every string's ink fits w x h and its line box
+// lineH. Searched downwards, size by size: the digits' hinted ink does not
+// shrink steadily with the size, so halving would pick other sizes.
 int FitAll(const std::vector<std::string>& texts, int w, int h, int lineH) {
     for (int size = 64; size >= 4; --size) {
         bool fits = true;

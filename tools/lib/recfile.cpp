@@ -1,18 +1,11 @@
 #include "tools/lib/recfile.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "gwlib/src/bytes.h"
+#include "tools/lib/texfile.h"
 
 namespace {
-
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
 
 int LetterIndex(char c) {
     const char* p = c ? std::strchr(kRecCodeAlphabet, c) : nullptr;
@@ -42,7 +35,7 @@ bool ToolWriteCourseRecords(const std::string& path, const RecCourseRecord (&rec
             return false;
         }
     }
-    if (!WriteBytes(path, ToolCourseRecordBytes(records))) {
+    if (!ToolWriteBytes(path, ToolCourseRecordBytes(records))) {
         if (error) *error = "cannot write " + path;
         return false;
     }
@@ -53,7 +46,7 @@ bool ToolWriteDamagedCourseRecords(const std::string& path,
                                    const RecCourseRecord (&records)[kRecCourses], size_t size) {
     std::vector<uint8_t> b = ToolCourseRecordBytes(records);
     b.resize(size, 0);
-    return WriteBytes(path, b);
+    return ToolWriteBytes(path, b);
 }
 
 bool ToolDecodeRecordCode(const std::string& code, ToolRecordCode* out) {
